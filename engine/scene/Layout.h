@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Component;
+class Node;
+
+// Makes components by the type name layouts use ("Image", "PopWindow").
+class ComponentRegistry {
+ public:
+  using Factory = std::function<std::unique_ptr<Component>()>;
+  template <typename T>
+  static void Register(std::string name) {
+    Factories()[std::move(name)] = [] { return std::make_unique<T>(); };
+  }
+  static std::unique_ptr<Component> Make(const std::string& name);
+  static bool Has(const std::string& name) { return Factories().count(name) > 0; }
+
+ private:
+  static std::map<std::string, Factory, std::less<>>& Factories();
+};
+
+// Resolves the node references of a layout's component properties. A reference is a slash path
+// relative to the component's node ("content/close", ".." for the parent) or, with a leading
+// "/", relative to the root of the instantiated layout ("/" is that root).
+class LayoutContext {
+ public:
+  explicit LayoutContext(Node* root) : root_(root) {}
+  Node* Resolve(const Node* from, const nlohmann::json& ref) const;
+  template <typename T>
+  T* ResolveComponent(const Node* from, const nlohmann::json& ref) const;
+  Node* Root() const { return root_; }
+
+ private:
+  Node* root_;
+};
+
+// Layout files under layouts/ describe node trees: a prefab file (layouts/prefabs/NAME.json) is
+// one node, a scene file (layouts/scenes/NAME.json) has "roots". A node is
+//   {"name", "active", "anchorMin", "anchorMax", "pivot", "pos", "size", "scale", "rotation",
+//    "stretch", "components": [{"type": ..., properties...}], "children": [...],
+//    "prefab": NAME}
+// where "prefab" instantiates that prefab and applies the other fields over it.
+class Layouts {
+ public:
+  // Parsed files are cached by name; a missing or malformed file gives null with an error line.
+  static std::shared_ptr<const nlohmann::json> Read(const std::string& relativePath);
+  static std::shared_ptr<const nlohmann::json> ReadFile(const std::string& absolutePath);
+  static void ClearCache();
+
+  // Builds a prefab under parent (nullptr: a new root). With worldPositionStays the prefab's
+  // position is taken as a world position.
+  static Node* Instantiate(const std::string& prefab, Node* parent = nullptr, bool worldPositionStays = false);
+  // Builds a node description (one node of a layout) under parent.
+  static Node* Build(const nlohmann::json& node, Node* parent, bool worldPositionStays = false);
+};
+
+// Readers for the value shapes layouts use.
+namespace layout {
+Vec2 ToVec2(const nlohmann::json& v, Vec2 fallback = {});
+Vec3 ToVec3(const nlohmann::json& v, Vec3 fallback = {});
+// "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with channels in [0, 1].
+Color ToColor(const nlohmann::json& v, Color fallback = {});
+template <typename T>
+T Get(const nlohmann::json& props, std::string_view key, T fallback) {
+  auto it = props.find(key);
+  if (it == props.end() || it->is_null()) return fallback;
+  try {
+    return it->get<T>();
+  } catch (const nlohmann::json::exception&) {
+    return fallback;
+  }
+}
+}  // namespace layout
+
+}  // namespace engine
+
+#include "engine/scene/Node.h"
+
+template <typename T>
+T* engine::LayoutContext::ResolveComponent(const Node* from, const nlohmann::json& ref) const {
+  Node* n = Resolve(from, ref);
+  return n ? n->GetComponent<T>() : nullptr;
+}

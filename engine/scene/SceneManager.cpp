@@ -1,0 +1,68 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Layout.h"
+#include "engine/scene/Runtime.h"
+
+namespace engine {
+
+SceneManager::~SceneManager() {
+  for (auto& load : loads_)
+    if (load->file_.valid()) load->file_.wait();
+}
+
+bool SceneManager::LoadScene(const std::string& name) {
+  auto scene = Layouts::Read("scenes/" + name + ".json");
+  if (!scene) {
+    Log::Error(Log::Cat("scene \"", name, "\" cannot be loaded"));
+    return false;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  op->name_ = name;
+  op->scene_ = scene;
+  op->ready_ = true;
+  loads_.push_back(op);
+  return true;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperation>();
+  op->name_ = name;
+  auto path = (runtime_.ResourceRoot() / "layouts" / "scenes" / (name + ".json")).string();
+  op->file_ = std::async(std::launch::async, [path] { return Layouts::ReadFile(path); });
+  loads_.push_back(op);
+  return op;
+}
+
+void SceneManager::Process() {
+  for (size_t i = 0; i < loads_.size();) {
+    auto op = loads_[i];
+    if (!op->ready_ && op->file_.valid() &&
+        op->file_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      op->scene_ = op->file_.get();
+      op->ready_ = true;
+      if (!op->scene_) Log::Error(Log::Cat("scene \"", op->name_, "\" cannot be loaded"));
+    }
+    if (op->ready_ && op->allow_) {
+      loads_.erase(loads_.begin() + i);
+      if (op->scene_) Activate(op->name_, *op->scene_);
+      op->done_ = true;
+      continue;
+    }
+    ++i;
+  }
+}
+
+void SceneManager::Activate(const std::string& name, const nlohmann::json& scene) {
+  auto& world = runtime_.World();
+  for (size_t i = world.ChildCount(); i-- > 0;) {
+    Node* root = world.Child(i);
+    if (!root->SurvivesSceneChange()) runtime_.DestroyImmediate(root);
+  }
+  active_ = name;
+  runtime_.clock.MarkSceneLoaded();
+  if (auto it = scene.find("roots"); it != scene.end() && it->is_array())
+    for (auto& root : *it) Layouts::Build(root, nullptr);
+}
+
+}  // namespace engine

@@ -158,15 +158,20 @@ Node* BuildTree(const json& desc, Node* parent, std::vector<PendingLoad>& pendin
 
 }  // namespace
 
-std::shared_ptr<const json> Layouts::ReadFile(const std::string& absolutePath) {
+bool Layouts::ReadText(const std::string& absolutePath, std::string& text) {
   std::ifstream in(absolutePath, std::ios::binary);
   if (!in) {
     Log::Error(Log::Cat("layout: cannot open ", absolutePath));
-    return nullptr;
+    return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = json::parse(text.str(), nullptr, false);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+std::shared_ptr<const json> Layouts::Parse(const std::string& absolutePath, const std::string& text) {
+  auto parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
     Log::Error(Log::Cat("layout: ", absolutePath, " is not valid JSON"));
     return nullptr;
@@ -174,15 +179,22 @@ std::shared_ptr<const json> Layouts::ReadFile(const std::string& absolutePath) {
   return std::make_shared<const json>(std::move(parsed));
 }
 
+std::shared_ptr<const json> Layouts::ReadFile(const std::string& absolutePath) {
+  std::string text;
+  if (!ReadText(absolutePath, text)) return nullptr;
+  return Parse(absolutePath, text);
+}
+
 std::shared_ptr<const json> Layouts::Read(const std::string& relativePath) {
+  std::string path = (Runtime::Get().ResourceRoot() / "layouts" / relativePath).string();
   {
     std::lock_guard lock(cacheMutex);
-    if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
   }
-  auto file = ReadFile((Runtime::Get().ResourceRoot() / "layouts" / relativePath).string());
+  auto file = ReadFile(path);
   if (!file) return nullptr;
   std::lock_guard lock(cacheMutex);
-  cache[relativePath] = file;
+  cache[path] = file;
   return file;
 }
 

@@ -56,6 +56,8 @@ class Layouts {
   // Parsed files are cached by name; a missing or malformed file gives null with an error line.
   static std::shared_ptr<const nlohmann::json> Read(const std::string& relativePath);
   static std::shared_ptr<const nlohmann::json> ReadFile(const std::string& absolutePath);
+  static bool ReadText(const std::string& absolutePath, std::string& text);
+  static std::shared_ptr<const nlohmann::json> Parse(const std::string& absolutePath, const std::string& text);
   static void ClearCache();
 
   // Builds a prefab under parent (nullptr: a new root). With worldPositionStays the prefab's

@@ -6,11 +6,6 @@
 
 namespace engine {
 
-SceneManager::~SceneManager() {
-  for (auto& load : loads_)
-    if (load->file_.valid()) load->file_.wait();
-}
-
 bool SceneManager::LoadScene(const std::string& name) {
   auto scene = Layouts::Read("scenes/" + name + ".json");
   if (!scene) {
@@ -20,7 +15,7 @@ bool SceneManager::LoadScene(const std::string& name) {
   auto op = std::make_shared<AsyncOperation>();
   op->name_ = name;
   op->scene_ = scene;
-  op->ready_ = true;
+  op->read_ = op->ready_ = true;
   loads_.push_back(op);
   return true;
 }
@@ -28,8 +23,7 @@ bool SceneManager::LoadScene(const std::string& name) {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
   auto op = std::make_shared<AsyncOperation>();
   op->name_ = name;
-  auto path = (runtime_.ResourceRoot() / "layouts" / "scenes" / (name + ".json")).string();
-  op->file_ = std::async(std::launch::async, [path] { return Layouts::ReadFile(path); });
+  op->path_ = (runtime_.ResourceRoot() / "layouts" / "scenes" / (name + ".json")).string();
   loads_.push_back(op);
   return op;
 }
@@ -37,11 +31,22 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 void SceneManager::Process() {
   for (size_t i = 0; i < loads_.size();) {
     auto op = loads_[i];
-    if (!op->ready_ && op->file_.valid() &&
-        op->file_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-      op->scene_ = op->file_.get();
+    if (!op->read_) {
+      op->read_ = true;
+      if (!Layouts::ReadText(op->path_, op->text_)) op->ready_ = true;  // nothing to parse
+      ++i;
+      continue;
+    }
+    if (!op->ready_) {
+      op->scene_ = Layouts::Parse(op->path_, op->text_);
+      op->text_.clear();
       op->ready_ = true;
-      if (!op->scene_) Log::Error(Log::Cat("scene \"", op->name_, "\" cannot be loaded"));
+    }
+    if (!op->scene_ && op->ready_ && !op->done_) {
+      Log::Error(Log::Cat("scene \"", op->name_, "\" cannot be loaded"));
+      loads_.erase(loads_.begin() + i);
+      op->done_ = true;
+      continue;
     }
     if (op->ready_ && op->allow_) {
       loads_.erase(loads_.begin() + i);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -11,11 +9,12 @@ namespace engine {
 
 class Runtime;
 
-// A scene load in the background. Its progress stops at 0.9 until activation is allowed; the
-// scene then replaces the current one in the next frame and the load is done.
+// A scene load spread over frames: the file is read in one frame and parsed in the next, so a
+// progress bar keeps moving. Progress stops at 0.9 until activation is allowed; the scene then
+// replaces the current one in the next frame and the load is done.
 class AsyncOperation {
  public:
-  float Progress() const { return done_ ? 1.f : (ready_ ? 0.9f : 0.f); }
+  float Progress() const { return done_ ? 1.f : (ready_ ? 0.9f : (read_ ? 0.45f : 0.f)); }
   bool IsDone() const { return done_; }
   bool AllowSceneActivation() const { return allow_; }
   void AllowSceneActivation(bool allow) { allow_ = allow; }
@@ -23,9 +22,9 @@ class AsyncOperation {
  private:
   friend class SceneManager;
   std::string name_;
-  std::future<std::shared_ptr<const nlohmann::json>> file_;
+  std::string path_, text_;
   std::shared_ptr<const nlohmann::json> scene_;
-  bool ready_ = false, allow_ = true, done_ = false;
+  bool read_ = false, ready_ = false, allow_ = true, done_ = false;
 };
 
 // Scenes are layouts/scenes/NAME.json files with a list of "roots". Loading one destroys every
@@ -33,7 +32,6 @@ class AsyncOperation {
 class SceneManager {
  public:
   explicit SceneManager(Runtime& runtime) : runtime_(runtime) {}
-  ~SceneManager();
 
   // Replaces the scene at the start of the next frame; false (and an error line) when the
   // scene cannot be read.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/content/Picture.h"
+
+namespace engine {
+
+// Pictures wider or taller than this are refused before they are decoded.
+inline constexpr int kMaxPictureSide = 4096;
+
+// A decoded picture, or why there is none.
+struct DecodedPicture {
+  PicturePtr picture;
+  std::string error;
+  explicit operator bool() const { return picture != nullptr; }
+};
+
+// Decodes PNG, JPEG or WebP bytes into a picture of 1 to kMaxPictureSide pixels a side. Bytes
+// that are not such a picture give an error and a warning in the log. Any thread; no display.
+DecodedPicture DecodePicture(const void* bytes, size_t size);
+inline DecodedPicture DecodePicture(std::span<const uint8_t> bytes) {
+  return DecodePicture(bytes.data(), bytes.size());
+}
+inline DecodedPicture DecodePicture(std::string_view bytes) { return DecodePicture(bytes.data(), bytes.size()); }
+
+}  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scene/Layout.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -68,7 +69,7 @@ Color ToColor(const json& v, Color fallback) {
       return fallback;
     }
   }
-  if (v.is_array() && v.size() >= 3) {
+  if (v.is_array() && v.size() >= 3 && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
     Color c{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.f};
     return c;
   }
@@ -216,7 +217,14 @@ Node* Layouts::Build(const json& desc, Node* parent, bool worldPositionStays) {
     return nullptr;
   }
   LayoutContext ctx(node);
-  for (auto& p : pending) p.component->Load(*p.props, ctx);
+  for (auto& p : pending) {
+    try {
+      p.component->Load(*p.props, ctx);
+    } catch (const json::exception& e) {
+      // A property of the wrong shape: the component keeps whatever it read before it.
+      Log::Error(Log::Cat("layout: ", p.component->TypeName(), " on ", p.component->GetNode()->Name(), ": ", e.what()));
+    }
+  }
   for (auto& p : pending) Lifecycle::Awake(*p.component);
   node->SetParent(buildParent, false);
   runtime.DestroyImmediate(holder);

@@ -3,15 +3,40 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/DrawList.h"
 
 namespace engine {
 
-class Node;
+class Button;
+class Component;
+class DragHandler;
+
+enum class TapStatus {
+  Ok,          // the tap was queued and reaches the node
+  Inactive,    // the node is not active in the hierarchy
+  Hidden,      // transparent, disabled, zero scale or size, off screen or clipped away
+  Blocked,     // another receiver lies on top (TapResult::onTop)
+  NoReceiver,  // nothing there receives taps (no raycast target, or its canvas has no tap receiver)
+};
+
+struct TapResult {
+  TapStatus status = TapStatus::Ok;
+  Node* onTop = nullptr;  // the receiving node in the way, when blocked
+  explicit operator bool() const { return status == TapStatus::Ok; }
+};
 
 // Pointer input in screen pixels (origin bottom left). Events queue up from the front end and
-// are delivered at the start of the next frame.
+// are delivered at the start of the next frame. A press goes to the topmost graphic under it
+// that receives taps (see DrawList for the order); the nearest Button on that graphic's node
+// or above it clicks when the pointer is released close to where it went down. A press that
+// travels further becomes a drag of the nearest DragHandler above the pressed graphic that
+// takes the drag's direction, and no longer clicks.
 class Input {
  public:
+  // Screen pixels a press may travel and still click.
+  static constexpr float kDragThreshold = 10;
+
   void PointerDown(Vec2 screen);
   void PointerMove(Vec2 screen);
   void PointerUp(Vec2 screen);
@@ -20,13 +45,32 @@ class Input {
   // Delivers the queued events (called once a frame by the runtime).
   void Process();
 
+  // The node of the graphic a tap at this point reaches, or null.
+  Node* HitTest(Vec2 screen);
+  // For the headless driver: checks that a tap at the node's centre would reach it and, if so,
+  // queues that tap for the next frame.
+  TapResult TapNode(Node* node);
+
  private:
   enum class Kind { Down, Move, Up };
   struct Event {
     Kind kind;
     Vec2 at;
   };
-  std::vector<Event> queue_;
+  const DrawItem* TopReceiver(Vec2 screen);
+  void Press(Vec2 at);
+  void Move(Vec2 at);
+  void Release(Vec2 at);
+  void Cancel();
+  DragHandler* ActiveDrag() const;
+
+  std::vector<Event> queue_, delivering_;
+  DrawList hits_;
+  bool pressed_ = false, travelled_ = false;
+  Vec2 pressAt_, lastAt_;
+  Ref<Node> pressedNode_;
+  Ref<Button> pressedButton_;
+  Ref<Component> drag_;
 };
 
 }  // namespace engine

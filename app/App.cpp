@@ -1,0 +1,100 @@
+#include "app/App.h"
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "engine/automation/ScriptDriver.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/EngineComponents.h"
+#include "game/GameComponents.h"
+
+namespace app {
+namespace {
+
+std::atomic<bool> quitRequested{false};
+
+void RequestQuit(int) { quitRequested = true; }
+
+}  // namespace
+
+App::App(Options options) : options_(std::move(options)) {}
+
+App::~App() {
+  engine::Prefs::Store().Save();
+  runtime_.reset();
+  engine::Log::CloseFile();
+}
+
+bool App::Setup() {
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec) {
+    engine::Log::Error(engine::Log::Cat("cannot create the data folder ", options_.dataDir.string(), ": ",
+                                        ec.message()));
+    return false;
+  }
+  engine::Log::OpenFile(options_.dataDir / "lumo.log");
+  runtime_ = std::make_unique<engine::Runtime>();
+  auto& settings = engine::Settings::Current();
+  auto config = options_.configFile.empty() ? runtime_->ResourceRoot() / "config" / "lumo.json" : options_.configFile;
+  settings.LoadFile(config);
+  for (auto& [key, value] : options_.settings) settings.Override(key, value);
+
+  engine::Prefs::Install(engine::PreferenceStore::Open(options_.dataDir / "prefs.db"));
+  engine::RegisterEngineComponents();
+  game::RegisterComponents();
+  std::string firstScene = settings.Get<std::string>("firstScene", "first");
+  if (!runtime_->Scenes().LoadScene(firstScene)) return false;
+  engine::Log::Info(engine::Log::Cat("lumo started; data folder ", options_.dataDir.string()));
+  return true;
+}
+
+int App::Run() {
+  if (!Setup()) return 1;
+  return options_.script ? RunScript() : RunRealTime();
+}
+
+int App::RunScript() {
+  // Scripts run on a virtual clock that starts at the real date and moves only with frames
+  // and clock commands, so a run is repeatable.
+  runtime_->clock.SetUtcNowMicros(runtime_->clock.UtcNowMicros());
+  runtime_->Frame();
+  engine::ScriptDriver driver(*runtime_);
+  if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
+  std::ifstream file(*options_.script);
+  if (!file) {
+    std::cerr << "lumo: cannot open script " << *options_.script << "\n";
+    return 2;
+  }
+  return driver.Run(file, std::cout, std::cerr);
+}
+
+int App::RunRealTime() {
+  std::signal(SIGINT, RequestQuit);
+  std::signal(SIGTERM, RequestQuit);
+  using Clock = std::chrono::steady_clock;
+  const auto frame = std::chrono::microseconds(engine::Runtime::kFrameMicros);
+  auto last = Clock::now();
+  auto next = last + frame;
+  while (!quitRequested) {
+    auto now = Clock::now();
+    // A long stall (a debugger, a suspended laptop) counts as one slow frame, not a jump.
+    int64_t delta = std::min<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count(),
+                                      engine::Clock::kMicros / 10);
+    last = now;
+    runtime_->Frame(delta);
+    std::this_thread::sleep_until(next);
+    next += frame;
+    if (Clock::now() > next + frame) next = Clock::now() + frame;
+  }
+  engine::Log::Info("lumo quits");
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "engine/scene/Runtime.h"
+
+namespace app {
+
+// The lumo program: sets up the engine for the player's data folder and settings, loads the
+// first scene and runs the frame loop, in real time or under the script driver.
+class App {
+ public:
+  explicit App(Options options);
+  ~App();
+  // Returns the process exit code.
+  int Run();
+
+ private:
+  bool Setup();
+  int RunScript();
+  int RunRealTime();
+
+  Options options_;
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+}  // namespace app

@@ -1,0 +1,250 @@
+#include "engine/automation/ScriptDriver.h"
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+
+#include "engine/automation/NodeDump.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Services.h"
+#include "engine/scene/Runtime.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+void Need(const ScriptDriver::Args& args, size_t count, const char* usage) {
+  if (args.size() != count + 1) throw DriverError(std::string("usage: ") + usage);
+}
+
+double ToNumber(const std::string& text) {
+  size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || !std::isfinite(value)) throw DriverError("not a number: " + text);
+  return value;
+}
+
+Node* Resolve(Runtime& runtime, const std::string& path) {
+  Node* node = runtime.Find(path);
+  if (!node) throw DriverError("no node at path: " + path);
+  return node;
+}
+
+// "2026-12-23T10:00:00Z", "2026-12-23T10:00:00+01:00" or without zone (UTC).
+struct IsoTime {
+  int64_t utcSeconds;
+  bool hasOffset;
+  int64_t offsetSeconds;
+};
+
+IsoTime ParseIso(const std::string& text) {
+  int y, mo, d, h, mi, s, consumed = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &consumed) != 6)
+    throw DriverError("not an ISO time (YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]): " + text);
+  using namespace std::chrono;
+  year_month_day date{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
+  if (!date.ok() || h > 23 || mi > 59 || s > 59) throw DriverError("not a valid date and time: " + text);
+  std::string zone = text.substr(consumed);
+  IsoTime result{0, false, 0};
+  if (zone == "Z") {
+    result.hasOffset = true;
+  } else if (!zone.empty()) {
+    int oh, om;
+    char sign;
+    if (std::sscanf(zone.c_str(), "%c%2d:%2d", &sign, &oh, &om) != 3 || (sign != '+' && sign != '-') ||
+        zone.size() != 6)
+      throw DriverError("not a time zone offset: " + zone);
+    result.hasOffset = true;
+    result.offsetSeconds = (sign == '-' ? -1 : 1) * (oh * 3600 + om * 60);
+  }
+  int64_t local = sys_days{date}.time_since_epoch().count() * 86400LL + h * 3600 + mi * 60 + s;
+  result.utcSeconds = local - result.offsetSeconds;
+  return result;
+}
+
+std::string FormatPref(PreferenceStore& store, const std::string& key) {
+  auto type = store.TypeOf(key);
+  if (!type) return "none";
+  switch (*type) {
+    case PrefType::Int: return std::to_string(store.GetInt(key));
+    case PrefType::Float: {
+      std::ostringstream out;
+      out << store.GetFloat(key);
+      return out.str();
+    }
+    case PrefType::String: return store.GetString(key);
+  }
+  return "none";
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(Runtime& runtime) : runtime_(runtime) { AddEngineCommands(); }
+
+void ScriptDriver::AddCommand(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
+
+ScriptDriver::Args ScriptDriver::Split(const std::string& line) {
+  Args args;
+  std::string current;
+  bool inQuotes = false, hasToken = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (inQuotes) {
+      if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+        current += line[++i];
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        current += c;
+      }
+    } else if (c == '"') {
+      inQuotes = hasToken = true;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      if (hasToken) args.push_back(std::exchange(current, {}));
+      hasToken = false;
+    } else {
+      current += c;
+      hasToken = true;
+    }
+  }
+  if (inQuotes) throw DriverError("unclosed quote");
+  if (hasToken) args.push_back(current);
+  return args;
+}
+
+std::string ScriptDriver::Execute(const std::string& line) {
+  Args args = Split(line);
+  if (args.empty()) return "";
+  auto it = commands_.find(args[0]);
+  if (it == commands_.end()) throw DriverError("unknown command: " + args[0]);
+  return it->second(args);
+}
+
+int ScriptDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    try {
+      out << Execute(line) << std::endl;
+    } catch (const DriverError& e) {
+      err << "script line " << number << ": " << e.what() << std::endl;
+      out << "error: " << e.what() << std::endl;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::string ScriptDriver::Expect(const Args& args) {
+  if (args.size() < 3) throw DriverError("usage: expect COMMAND [ARGS...] EXPECTED");
+  Args command(args.begin() + 1, args.end() - 1);
+  auto it = commands_.find(command[0]);
+  if (it == commands_.end() || command[0] == "expect") throw DriverError("unknown command: " + command[0]);
+  std::string actual = it->second(command);
+  if (actual != args.back())
+    throw DriverError("expected \"" + args.back() + "\" from " + command[0] + ", got \"" + actual + "\"");
+  return "ok";
+}
+
+void ScriptDriver::AddEngineCommands() {
+  AddCommand("wait", [this](const Args& a) {
+    Need(a, 1, "wait SECONDS");
+    double seconds = ToNumber(a[1]);
+    if (seconds < 0) throw DriverError("wait needs a positive number of seconds");
+    runtime_.AdvanceSeconds(seconds);
+    return std::string("ok");
+  });
+  AddCommand("frames", [this](const Args& a) {
+    Need(a, 1, "frames N");
+    double n = ToNumber(a[1]);
+    if (n < 0 || n != std::floor(n)) throw DriverError("frames needs a whole number");
+    for (int i = 0; i < int(n); ++i) runtime_.Frame();
+    return std::string("ok");
+  });
+  AddCommand("tap", [this](const Args& a) {
+    Need(a, 1, "tap PATH");
+    Node* node = Resolve(runtime_, a[1]);
+    TapResult result = runtime_.GetInput().TapNode(node);
+    switch (result.status) {
+      case TapStatus::Ok: break;
+      case TapStatus::Inactive: throw DriverError("cannot tap " + a[1] + ": it is inactive");
+      case TapStatus::Hidden: throw DriverError("cannot tap " + a[1] + ": it is hidden");
+      case TapStatus::NoReceiver: throw DriverError("cannot tap " + a[1] + ": nothing there receives taps");
+      case TapStatus::Blocked:
+        throw DriverError("cannot tap " + a[1] + ": blocked by " + (result.onTop ? result.onTop->Path() : "?"));
+    }
+    runtime_.Frame();
+    return std::string("ok");
+  });
+  AddCommand("text", [this](const Args& a) {
+    Need(a, 1, "text PATH");
+    Node* node = Resolve(runtime_, a[1]);
+    auto* text = node->GetComponent<Text>();
+    if (!text) throw DriverError("no text at " + a[1]);
+    return text->GetText();
+  });
+  AddCommand("active", [this](const Args& a) {
+    Need(a, 1, "active PATH");
+    return std::string(Resolve(runtime_, a[1])->ActiveInHierarchy() ? "true" : "false");
+  });
+  AddCommand("pref", [](const Args& a) {
+    Need(a, 1, "pref KEY");
+    return FormatPref(Prefs::Store(), a[1]);
+  });
+  AddCommand("set-pref", [](const Args& a) {
+    Need(a, 3, "set-pref KEY int|float|string VALUE");
+    auto& store = Prefs::Store();
+    const std::string& type = a[2];
+    if (type == "int") {
+      double v = ToNumber(a[3]);
+      if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) throw DriverError("not a 32-bit int: " + a[3]);
+      store.SetInt(a[1], int(v));
+    } else if (type == "float") {
+      store.SetFloat(a[1], float(ToNumber(a[3])));
+    } else if (type == "string") {
+      store.SetString(a[1], a[3]);
+    } else {
+      throw DriverError("type must be int, float or string: " + type);
+    }
+    return std::string("ok");
+  });
+  AddCommand("clock", [this](const Args& a) {
+    if (a.size() == 3 && a[1] == "set") {
+      IsoTime t = ParseIso(a[2]);
+      runtime_.clock.SetUtcNowMicros(t.utcSeconds * Clock::kMicros);
+      if (t.hasOffset) runtime_.clock.SetLocalOffsetSeconds(t.offsetSeconds);
+      return std::string("ok");
+    }
+    if (a.size() == 3 && a[1] == "advance") {
+      double seconds = ToNumber(a[2]);
+      runtime_.clock.AdvanceWall(std::llround(seconds * Clock::kMicros));
+      return std::string("ok");
+    }
+    throw DriverError("usage: clock set ISO-TIME | clock advance SECONDS");
+  });
+  AddCommand("dump", [this](const Args& a) {
+    if (a.size() > 2) throw DriverError("usage: dump [PATH]");
+    if (a.size() == 2) return DumpNode(*Resolve(runtime_, a[1])).dump();
+    return DumpNode(runtime_.World()).dump();
+  });
+  AddCommand("sounds", [](const Args& a) {
+    Need(a, 0, "sounds");
+    nlohmann::json names = nlohmann::json::array();
+    if (auto* recorder = dynamic_cast<RecordingAudioMixer*>(&Services::Audio()))
+      for (auto& played : recorder->TakePlayed()) names.push_back(played.group);
+    return names.dump();
+  });
+  AddCommand("expect", [this](const Args& a) { return Expect(a); });
+}
+
+}  // namespace engine

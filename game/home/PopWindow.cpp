@@ -1,0 +1,134 @@
+#include "game/home/PopWindow.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Layout.h"
+#include "engine/scene/Runtime.h"
+#include "engine/tween/TweenManager.h"
+
+namespace game {
+namespace {
+
+constexpr float kShowFade = 0.2f;
+constexpr float kShowGrow = 0.08888889f;
+constexpr float kShowSettle = 0.11111111f;
+constexpr float kShowBackground = 0.24444444f;
+constexpr float kHideFade = 0.22222222f;
+constexpr float kHideGrow = 0.11111111f;
+constexpr float kHideShrinkTo = 0.13333334f;
+constexpr float kHideShrink = 1.05f;
+constexpr float kHideBackground = 0.26666668f;
+constexpr float kDimAlpha = 0.8f;
+
+engine::TweenManager& Tweens() { return engine::Runtime::Get().Tweens(); }
+
+void StopAndSetAlpha(engine::Graphic* g, float alpha) {
+  Tweens().Kill(g);
+  g->Alpha(alpha);
+}
+
+}  // namespace
+
+void PopWindow::resetInitialState() {
+  for (auto* g : popContentsTweenColor)
+    if (g) StopAndSetAlpha(g, 0);
+  if (blackBg) {
+    Tweens().Kill(blackBg);
+    blackBg->SetColor({0, 0, 0, 0});
+  }
+  if (contentParent) {
+    Tweens().Kill(contentParent);
+    contentParent->LocalScale({1.05f, 1.05f, 1.05f});
+  }
+}
+
+void PopWindow::resetEndState() {
+  if (blackBg) {
+    Tweens().Kill(blackBg);
+    blackBg->SetColor({0, 0, 0, kDimAlpha});
+  }
+  for (auto* g : popContentsTweenColor)
+    if (g) StopAndSetAlpha(g, 1);
+  if (contentParent) {
+    Tweens().Kill(contentParent);
+    contentParent->LocalScale({1, 1, 1});
+  }
+}
+
+void PopWindow::DoPopShowAnimation(Callback beforeShown, Callback onShown) {
+  engine::Log::Info("pop windows showing...");
+  if (beforeShown) beforeShown();
+  isHinding = false;
+  resetInitialState();
+  GetNode()->SetActive(true);
+  for (auto* g : popContentsTweenColor)
+    if (g) engine::DOFade(g, 1, kShowFade);
+  if (contentParent) {
+    engine::Node* content = contentParent;
+    engine::DOScale(content, PopMaxScale, kShowGrow).SetEase(engine::Ease::OutQuad).OnComplete([content] {
+      engine::DOScale(content, 1, kShowSettle).SetEase(engine::Ease::InSine);
+    });
+  }
+  if (blackBg) {
+    engine::DOFade(blackBg, kDimAlpha, kShowBackground).SetEase(engine::Ease::InSine).OnComplete([onShown] {
+      if (onShown) onShown();
+    });
+  } else if (onShown) {
+    onShown();
+  }
+}
+
+void PopWindow::DoPopHideAnimation(Callback onHided) {
+  if (isHinding) return;
+  isHinding = true;
+  resetEndState();
+  for (auto* g : popContentsTweenColor) {
+    if (!g) continue;
+    engine::Color noted = g->GetColor();
+    engine::DOFade(g, 0.1f, kHideFade).SetEase(engine::Ease::InSine).OnComplete([g, noted] {
+      g->SetColor({noted.r, noted.g, noted.b, 0});
+    });
+  }
+  if (contentParent) {
+    engine::Node* content = contentParent;
+    engine::DOScale(content, PopMaxScale, kHideGrow).SetEase(engine::Ease::OutQuad).OnComplete([content] {
+      engine::DOScale(content, kHideShrinkTo, kHideShrink);
+    });
+  }
+  auto finish = [self = engine::Ref<PopWindow>(this), onHided] {
+    PopWindow* window = self.Get();
+    if (!window) return;
+    window->isHinding = false;
+    window->GetNode()->SetActive(false);
+    if (onHided) onHided();
+  };
+  if (blackBg) {
+    engine::DOFade(blackBg, 0, kHideBackground).SetEase(engine::Ease::InSine).OnComplete(finish);
+  } else {
+    // A plain wait that a new show does not stop.
+    engine::Wait(kHideBackground).SetTarget(this).OnComplete(finish);
+  }
+}
+
+engine::Node* PopWindow::FindContentChild(std::string_view contentdName) const {
+  if (!contentParent) return nullptr;
+  for (size_t i = 0; i < contentParent->ChildCount(); ++i)
+    if (contentParent->Child(i)->Name() == contentdName) return contentParent->Child(i);
+  return nullptr;
+}
+
+void PopWindow::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
+  Component::Load(props, ctx);
+  if (props.contains("blackBg")) blackBg = ctx.ResolveComponent<engine::Graphic>(GetNode(), props["blackBg"]);
+  if (props.contains("contentParent")) contentParent = ctx.Resolve(GetNode(), props["contentParent"]);
+  if (auto it = props.find("popContentsTweenColor"); it != props.end() && it->is_array())
+    for (auto& ref : *it)
+      popContentsTweenColor.push_back(ref.is_null() ? nullptr : ctx.ResolveComponent<engine::Graphic>(GetNode(), ref));
+  PopMaxScale = engine::layout::Get<float>(props, "PopMaxScale", PopMaxScale);
+}
+
+void PopWindow::Dump(nlohmann::json& out) const {
+  Component::Dump(out);
+  out["isHinding"] = isHinding;
+}
+
+}  // namespace game

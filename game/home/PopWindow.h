@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Node.h"
+#include "engine/ui/Graphic.h"
+
+namespace game {
+
+// The entrance and exit every pop-up window shares: the content pops slightly larger than its
+// natural size and settles while its graphics fade in over an 80 % black background; on exit it
+// swells, fades, the background clears and the window deactivates itself.
+class PopWindow : public engine::Component {
+ public:
+  using Callback = std::function<void()>;
+
+  engine::Graphic* blackBg = nullptr;
+  engine::Node* contentParent = nullptr;
+  std::vector<engine::Graphic*> popContentsTweenColor;  // entries may be null
+  float PopMaxScale = 1.08f;
+  bool isHinding = false;
+
+  void DoPopShowAnimation(Callback beforeShown = nullptr, Callback onShown = nullptr);
+  void DoPopHideAnimation(Callback onHided = nullptr);
+  // The direct child of the content with that name, or null.
+  engine::Node* FindContentChild(std::string_view contentdName) const;
+  void resetInitialState();
+  void resetEndState();
+
+  std::string_view TypeName() const override { return "PopWindow"; }
+  void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;
+  void Dump(nlohmann::json& out) const override;
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "game/services/CanvasScreenAutoFix.h"
+
+#include <algorithm>
+
+#include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
+
+namespace game {
+
+CanvasScreenAutoFix::~CanvasScreenAutoFix() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void CanvasScreenAutoFix::Awake() { ResizeCanvas(); }
+
+void CanvasScreenAutoFix::LateUpdate() {
+  auto screen = engine::Runtime::Get().Screen();
+  if (screen.width != fittedTo_.width || screen.height != fittedTo_.height) ResizeCanvas();
+}
+
+void CanvasScreenAutoFix::ResizeCanvas() {
+  auto screen = engine::Runtime::Get().Screen();
+  fittedTo_ = screen;
+  if (screen.width == int(DEPEND_W) && screen.height == int(DEPEND_H)) {
+    scaleRatio = 1;
+  } else {
+    float ratio = std::min(screen.width / DEPEND_W, screen.height / DEPEND_H);
+    if (auto* canvas = GetNode()->GetComponent<engine::Canvas>()) canvas->ScaleFactor(ratio);
+    scaleRatio = ratio;
+  }
+  if (!instance_) instance_ = this;
+}
+
+}  // namespace game

@@ -87,19 +87,32 @@ class TweenManager {
 
   void Update(int64_t deltaMicros);
   // Counts tweens of the target or id (complete: jump to the end and run callbacks first).
+  // Only top-level tweens form groups: those inside a sequence go with their sequence.
   int Kill(const void* target, bool complete = false);
   int Kill(const std::string& id, bool complete = false);
+  // A string literal would otherwise convert to a target pointer.
+  int Kill(const char* id, bool complete = false) { return Kill(std::string(id ? id : ""), complete); }
   int Complete(const void* target);
+  int Complete(const std::string& id);
+  int Complete(const char* id) { return Complete(std::string(id ? id : "")); }
   void KillAll();
   // Kills silently every tween that animates this node or a component of it (destruction).
   void KillNode(const Node* node);
-  void KillTarget(const void* target) { Kill(target, false); }
+  // Kills silently the tweens of a target that is being destroyed.
+  void KillTarget(const void* target);
   int ActiveCount() const;
 
   // Internal: registers a new top-level tween.
   void Add(std::shared_ptr<detail::TweenCore> core);
 
  private:
+  using Group = std::vector<std::shared_ptr<detail::TweenCore>>;
+  Group Select(const std::function<bool(const detail::TweenCore&)>& match) const;
+  static void MarkPending(const Group& group);
+  static int KillGroup(const Group& group, bool complete);
+  static int CompleteGroup(const Group& group);
+  void KillSilently(const void* const* targets, size_t count);
+
   std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
   std::vector<std::shared_ptr<detail::TweenCore>> added_;
   bool updating_ = false;

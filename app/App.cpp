@@ -49,6 +49,8 @@ bool App::Setup() {
   engine::Prefs::Install(engine::PreferenceStore::Open(options_.dataDir / "prefs.db"));
   engine::RegisterEngineComponents();
   game::RegisterComponents();
+  if (options_.headless && options_.window) runtime_->SetScreen(*options_.window);
+  frontEnd_ = std::make_unique<FrontEnd>(*runtime_);
   std::string firstScene = settings.Get<std::string>("firstScene", "first");
   if (!runtime_->Scenes().LoadScene(firstScene)) return false;
   engine::Log::Info(engine::Log::Cat("lumo started; data folder ", options_.dataDir.string()));
@@ -57,6 +59,12 @@ bool App::Setup() {
 
 int App::Run() {
   if (!Setup()) return 1;
+  if (!options_.headless)
+    return frontEnd_->RunWindow(options_.window.value_or(engine::ScreenSize{540, 960}), options_.fps, options_.frames);
+  if (options_.screenshot) {
+    runtime_->clock.SetUtcNowMicros(runtime_->clock.UtcNowMicros());
+    return frontEnd_->Screenshot(*options_.screenshot);
+  }
   return options_.script ? RunScript() : RunRealTime();
 }
 
@@ -66,6 +74,7 @@ int App::RunScript() {
   runtime_->clock.SetUtcNowMicros(runtime_->clock.UtcNowMicros());
   runtime_->Frame();
   engine::ScriptDriver driver(*runtime_);
+  frontEnd_->AddDriverCommands(driver);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {
@@ -78,6 +87,7 @@ int App::RunScript() {
 int App::RunRealTime() {
   std::signal(SIGINT, RequestQuit);
   std::signal(SIGTERM, RequestQuit);
+  frontEnd_->OpenAudio();
   using Clock = std::chrono::steady_clock;
   const auto frame = std::chrono::microseconds(engine::Runtime::kFrameMicros);
   auto last = Clock::now();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/FrontEnd.h"
 #include "engine/scene/Runtime.h"
 
 namespace app {
@@ -23,6 +24,7 @@ class App {
 
   Options options_;
   std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<FrontEnd> frontEnd_;  // outlives the runtime, so sounds play to the last
 };
 
 }  // namespace app

@@ -1,8 +1,29 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace app {
+namespace {
+
+// A whole number from 1 to max that is all of text.
+std::optional<int> ParseCount(std::string_view text, int max) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > max) return std::nullopt;
+  return value;
+}
+
+// "540x960": whole numbers of pixels, up to 16384 each.
+std::optional<engine::ScreenSize> ParseSize(std::string_view text) {
+  size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto width = ParseCount(text.substr(0, x), 16384), height = ParseCount(text.substr(x + 1), 16384);
+  if (!width || !height) return std::nullopt;
+  return engine::ScreenSize{*width, *height};
+}
+
+}  // namespace
 
 std::filesystem::path DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "lumo";
@@ -15,8 +36,12 @@ std::string Usage() {
   return "usage: lumo [options]\n"
          "  --data-dir DIR    the player's data folder (default: " + DefaultDataDir().string() + ")\n"
          "  --config FILE     deployment settings (default: config/lumo.json)\n"
+         "  --window WXH      the window's size in pixels (default: 540x960); headless, the screen's\n"
+         "  --fps             show the frame time along the top of the window\n"
+         "  --frames N        quit after N frames, drawn as fast as they come (for timing)\n"
          "  --headless        run without video\n"
          "  --script FILE|-   with --headless: run the driver commands of FILE (- for standard input)\n"
+         "  --screenshot FILE with --headless: run the first scene for 30 frames, write the frame as PNG\n"
          "  --set KEY=VALUE   override one setting of the config file (repeatable)\n"
          "  --help            show this text\n";
 }
@@ -48,6 +73,29 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       auto v = value();
       if (!v) return std::nullopt;
       options.script = *v;
+    } else if (arg == "--window") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      options.window = ParseSize(*v);
+      if (!options.window) {
+        error = "--window needs WIDTHxHEIGHT in pixels, e.g. 540x960";
+        return std::nullopt;
+      }
+    } else if (arg == "--fps") {
+      options.fps = true;
+    } else if (arg == "--frames") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      auto frames = ParseCount(*v, 1'000'000'000);
+      if (!frames) {
+        error = "--frames needs a whole number of frames, at least 1";
+        return std::nullopt;
+      }
+      options.frames = *frames;
+    } else if (arg == "--screenshot") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      options.screenshot = *v;
     } else if (arg == "--set") {
       auto v = value();
       if (!v) return std::nullopt;
@@ -64,6 +112,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
   }
   if (options.script && !options.headless) {
     error = "--script needs --headless";
+    return std::nullopt;
+  }
+  if (options.screenshot && (!options.headless || options.script)) {
+    error = "--screenshot needs --headless and no --script (scripts have the screenshot command)";
+    return std::nullopt;
+  }
+  if (options.headless && (options.fps || options.frames)) {
+    error = std::string(options.fps ? "--fps" : "--frames") + " needs the window";
     return std::nullopt;
   }
   if (options.dataDir.empty()) options.dataDir = DefaultDataDir();

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layout.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +19,7 @@ namespace engine {
 
 void RegisterEngineComponents() {
   ComponentRegistry::Register<Animator>("Animator");
+  ComponentRegistry::Register<BackHandler>("BackHandler");
   ComponentRegistry::Register<Button>("Button");
   ComponentRegistry::Register<Camera>("Camera");
   ComponentRegistry::Register<Canvas>("Canvas");

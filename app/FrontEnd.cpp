@@ -1,0 +1,115 @@
+#include "app/FrontEnd.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Services.h"
+#include "engine/sdl/SdlAudioMixer.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/ui/BackHandler.h"
+#include "engine/ui/DrawList.h"
+#include "game/services/FPSDesp.h"
+
+namespace app {
+namespace {
+
+// A long stall (a debugger, a suspended laptop) counts as one slow frame, not as a jump.
+constexpr int64_t kLongestFrameMicros = engine::Clock::kMicros / 10;
+
+void DrawFrameTimes(engine::SdlRenderer& renderer, const game::FPSDesp& overlay, engine::ScreenSize screen) {
+  int height = game::FPSDesp::LabelHeight(screen.height);
+  engine::TextStyle style{.fontSize = height, .color = {1, 0, 0, 1}, .wrap = false};
+  engine::Rect top{{0, float(screen.height - height)}, {float(screen.width), float(screen.height)}};
+  renderer.DrawLabel(overlay.Label(), style, top);
+}
+
+}  // namespace
+
+FrontEnd::FrontEnd(engine::Runtime& runtime)
+    : runtime_(runtime),
+      assets_(engine::AssetPaths::Of(runtime.ResourceRoot())),
+      sprites_(engine::SpriteManifest::Load(assets_.spriteList, assets_.spriteDir)) {
+  sprites_.Register();
+}
+
+FrontEnd::~FrontEnd() {
+  offscreen_.reset();
+  engine::Services::SetAudio(nullptr);
+  SDL_Quit();
+}
+
+void FrontEnd::OpenAudio() { engine::Services::SetAudio(engine::OpenSdlAudio(assets_.soundDir, assets_.soundDir)); }
+
+int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames) {
+  std::string error;
+  auto window =
+      engine::SdlWindow::Open(runtime_, {.size = size, .paced = frames == 0}, sprites_, assets_.fontDir, error);
+  if (!window) {
+    std::cerr << "lumo: cannot open a window (" << error
+              << "); without a display, run it under xvfb-run -a or pass --headless\n";
+    return 1;
+  }
+  engine::Ref<game::FPSDesp> overlay;
+  if (showFrameTimes) overlay = runtime_.CreateRoot("FPSDesp")->AddComponent<game::FPSDesp>();
+  runtime_.onDraw = [&] {
+    window->Draw();
+    if (overlay) DrawFrameTimes(window->Renderer(), *overlay.Get(), runtime_.Screen());
+  };
+
+  uint64_t last = SDL_GetPerformanceCounter();
+  int64_t delta = engine::Runtime::kFrameMicros;
+  for (int frame = 1; window->PumpEvents(); ++frame) {
+    runtime_.Frame(delta);
+    window->Present();
+    if (frame == frames) break;
+    uint64_t now = SDL_GetPerformanceCounter();
+    delta =
+        std::min(int64_t((now - last) * engine::Clock::kMicros / SDL_GetPerformanceFrequency()), kLongestFrameMicros);
+    last = now;
+    if (frame == 1) {
+      // Probing for a sound device can take a tenth of a second: the first frame shows before,
+      // and the probe counts as no game time.
+      OpenAudio();
+      last = SDL_GetPerformanceCounter();
+    }
+  }
+  runtime_.onDraw = nullptr;
+  engine::Log::Info("lumo: the window closes");
+  return 0;
+}
+
+int FrontEnd::Screenshot(const std::filesystem::path& file) {
+  for (int i = 0; i < kScreenshotFrames; ++i) runtime_.Frame();
+  return WriteScreenshot(file) ? 0 : 1;
+}
+
+bool FrontEnd::WriteScreenshot(const std::filesystem::path& file) {
+  engine::ScreenSize screen = runtime_.Screen();
+  if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
+    offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);
+  engine::DrawList list;
+  list.Build(runtime_.World());
+  offscreen_->Draw(list);
+  return offscreen_->SavePng(file);
+}
+
+void FrontEnd::AddDriverCommands(engine::ScriptDriver& driver) {
+  driver.AddCommand("screenshot", [this](const engine::ScriptDriver::Args& args) -> std::string {
+    if (args.size() != 2) throw engine::DriverError("usage: screenshot FILE");
+    if (!WriteScreenshot(args[1])) throw engine::DriverError("cannot write the screenshot " + args[1]);
+    return "ok";
+  });
+  driver.AddCommand("back", [this](const engine::ScriptDriver::Args& args) -> std::string {
+    if (args.size() != 1) throw engine::DriverError("usage: back");
+    bool answered = false;
+    runtime_.dispatcher.Post([&answered] { answered = engine::BackHandler::GoBack(); });
+    runtime_.Frame();
+    if (!answered) throw engine::DriverError("nothing on screen answers back");
+    return "ok";
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/automation/ScriptDriver.h"
+#include "engine/scene/Runtime.h"
+#include "engine/sdl/AssetPaths.h"
+#include "engine/sdl/SdlOffscreen.h"
+#include "engine/sdl/SpriteManifest.h"
+
+namespace app {
+
+// The lumo program's SDL2 side: the window and its frame loop, the sound, the frame-time overlay
+// and screenshots. It registers the sprite list with SpriteCatalog at once, so that every mode,
+// headless included, sizes sprites alike.
+class FrontEnd {
+ public:
+  // Frames a headless screenshot lets the first scene run before it is taken (half a second).
+  static constexpr int kScreenshotFrames = 30;
+
+  explicit FrontEnd(engine::Runtime& runtime);
+  // Drops the SDL mixer and quits SDL.
+  ~FrontEnd();
+
+  // Runs the game in a window until it is closed, or for `frames` frames drawn as fast as they
+  // come (0: no limit). Returns the exit code; without a display, says so and returns 1.
+  int RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames);
+  // Puts the SDL mixer in place of the recording one (silent where there is no audio device).
+  void OpenAudio();
+  // Lets the first scene run kScreenshotFrames frames, writes the frame to file; the exit code.
+  int Screenshot(const std::filesystem::path& file);
+  // Draws the current frame offscreen and writes it as PNG; false with an error line.
+  bool WriteScreenshot(const std::filesystem::path& file);
+  // The driver commands `screenshot FILE` and `back`.
+  void AddDriverCommands(engine::ScriptDriver& driver);
+
+ private:
+  engine::Runtime& runtime_;
+  engine::AssetPaths assets_;
+  engine::SpriteManifest sprites_;
+  std::unique_ptr<engine::SdlOffscreen> offscreen_;
+};
+
+}  // namespace app

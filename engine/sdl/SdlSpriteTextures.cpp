@@ -1,0 +1,38 @@
+#include "engine/sdl/SdlSpriteTextures.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/content/ImageDecoder.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+SDL_Texture* SdlSpriteTextures::Get(std::string_view name) {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) it = textures_.emplace(std::string(name), Load(name)).first;
+  return it->second.get();
+}
+
+TexturePtr SdlSpriteTextures::Load(std::string_view name) {
+  const SpriteManifest::Sprite* sprite = manifest_.Find(name);
+  if (!sprite) {
+    Log::Warning(Log::Cat("renderer: no sprite \"", name, "\"; drawn as a plain rectangle"));
+    return nullptr;
+  }
+  std::ifstream in(sprite->file, std::ios::binary);
+  if (!in) {
+    Log::Warning(
+        Log::Cat("renderer: cannot read sprite \"", name, "\" (", sprite->file, "); drawn as a plain rectangle"));
+    return nullptr;
+  }
+  DecodedPicture decoded = DecodePicture(std::string{std::istreambuf_iterator<char>(in), {}});
+  if (!decoded) {
+    Log::Warning(Log::Cat("renderer: sprite \"", name, "\" (", sprite->file, ") ", decoded.error,
+                          "; drawn as a plain rectangle"));
+    return nullptr;
+  }
+  return factory_.FromPicture(*decoded.picture, Log::Cat("sprite \"", name, "\""));
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/sdl/SdlWindow.h"
+
+#include <strings.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+// Without a display SDL falls back to drivers whose windows nobody sees; those only count when
+// asked for by name (SDL_VIDEODRIVER), as tests do.
+bool IsInvisibleFallback() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  bool invisible = driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0);
+  return invisible && !(asked && strcasecmp(asked, driver) == 0);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(Runtime& runtime, const Config& config, SpriteManifest sprites,
+                                           const std::filesystem::path& fontDir, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (IsInvisibleFallback()) {
+    error = Log::Cat("no display; SDL found only its ", SDL_GetCurrentVideoDriver(), " driver");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> window(new SdlWindow(runtime, config.paced));
+  window->window_.reset(SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         config.size.width, config.size.height,
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (window->window_) window->sdlRenderer_.reset(SDL_CreateRenderer(window->window_.get(), -1, 0));
+  if (!window->sdlRenderer_) {
+    error = SDL_GetError();
+    return nullptr;  // the destructor closes what was opened
+  }
+  SDL_RenderSetVSync(window->sdlRenderer_.get(), config.paced);
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(window->sdlRenderer_.get(), &info);
+  Log::Info(Log::Cat("window: ", config.size.width, " x ", config.size.height, ", renderer ", info.name));
+  window->renderer_ = std::make_unique<SdlRenderer>(window->sdlRenderer_.get(), std::move(sprites), fontDir);
+  window->FollowSize();
+  return window;
+}
+
+SdlWindow::~SdlWindow() {
+  renderer_.reset();
+  sdlRenderer_.reset();
+  window_.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::FollowSize() {
+  SDL_Point window;
+  SDL_GetWindowSize(window_.get(), &window.x, &window.y);
+  ScreenSize pixels;
+  SDL_GetRendererOutputSize(sdlRenderer_.get(), &pixels.width, &pixels.height);
+  translator_.SetSizes(window, pixels);
+  runtime_.SetScreen(pixels);
+}
+
+bool SdlWindow::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (translator_.Translate(event, runtime_)) {
+      case SdlEventTranslator::Outcome::Quit: open_ = false; break;
+      case SdlEventTranslator::Outcome::Resized: FollowSize(); break;
+      case SdlEventTranslator::Outcome::None: break;
+    }
+  }
+  return open_;
+}
+
+void SdlWindow::Draw() {
+  list_.Build(runtime_.World());
+  renderer_->Draw(list_);
+}
+
+void SdlWindow::Present() {
+  SDL_RenderPresent(sdlRenderer_.get());
+  if (!paced_) return;
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t frame = frequency / Runtime::kFramesPerSecond;
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (nextFrame_ > now) {
+    SDL_Delay(Uint32((nextFrame_ - now) * 1000 / frequency));
+    nextFrame_ += frame;
+  } else {
+    nextFrame_ = now + frame;  // late (or the first frame): start the beat again from here
+  }
+}
+
+}  // namespace engine

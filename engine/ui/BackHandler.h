@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+// Answers the back key (Escape on a desktop, the back button of a phone). Screens and pop-ups
+// that can be left carry one; the active handler enabled last is the topmost, as the pop-up
+// opened last sits on top, and only it is asked. It clicks its button when it names one (a
+// pop-up's close button, with its listeners), otherwise it runs onBack.
+class BackHandler : public Component {
+ public:
+  Event<> onBack;
+
+  // Asks the topmost active handler; false when there is none.
+  static bool GoBack();
+
+  std::string_view TypeName() const override { return "BackHandler"; }
+  void Load(const nlohmann::json& props, const LayoutContext& ctx) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Ref<Button> button_;
+  inline static std::vector<BackHandler*> active_;  // in the order they were enabled
+};
+
+}  // namespace engine

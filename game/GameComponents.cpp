@@ -1,11 +1,17 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/Layout.h"
+#include "game/board/LetterDesp.h"
+#include "game/board/LevelController.h"
+#include "game/board/PictureController.h"
+#include "game/board/SolutionController.h"
+#include "game/board/PlayPage.h"
 #include "game/home/PopWindow.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
 #include "game/services/MovingUpAndDownAni.h"
 #include "game/services/ZooCameraAutoFix.h"
+#include "game/tasks/TipsManager.h"
 
 namespace game {
 
@@ -13,8 +19,14 @@ void RegisterComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");
   ComponentRegistry::Register<FPSDesp>("FPSDesp");
+  ComponentRegistry::Register<LetterDesp>("LetterDesp");
+  ComponentRegistry::Register<LevelController>("LevelController");
   ComponentRegistry::Register<MovingUpAndDownAni>("MovingUpAndDownAni");
+  ComponentRegistry::Register<PlayPage>("PlayPage");
+  ComponentRegistry::Register<PictureController>("PictureController");
   ComponentRegistry::Register<PopWindow>("PopWindow");
+  ComponentRegistry::Register<SolutionController>("SolutionController");
+  ComponentRegistry::Register<TipsManager>("TipsManager");
   ComponentRegistry::Register<ZooCameraAutoFix>("ZooCameraAutoFix");
 }
 

@@ -1,0 +1,365 @@
+#include "game/board/LevelController.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Haptics.h"
+#include "engine/scene/Layout.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Button.h"
+#include "game/board/Utf8Letters.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/GameConstant.h"
+#include "game/services/CanvasScreenAutoFix.h"
+#include "game/services/MusicController.h"
+
+namespace game {
+namespace {
+
+constexpr float kColorFade = 0.1f;
+constexpr float kShakeStep = 0.1f;
+constexpr float kShake[] = {-10, 15, -15, 15, -15, 15, -15, 15, -15, 0};
+constexpr float kVictoryDelay = 0.2f;
+constexpr float kPopStagger = 0.05f;
+constexpr float kOpening = 0.75f;
+constexpr float kSlotPitch = 120, kPlateMargin = 210, kPlateHeight = 280;
+
+engine::TweenManager& Tweens() { return engine::Runtime::Get().Tweens(); }
+
+void SetLocalX(engine::Node* node, float x) {
+  if (!node) return;
+  auto p = node->LocalPosition();
+  node->LocalPosition({x, p.y, p.z});
+}
+
+void SetActive(engine::Node* node, bool active) {
+  if (node) node->SetActive(active);
+}
+
+// Makes fn the button's only click handler.
+void Wire(engine::Node* node, std::function<void()> fn) {
+  auto* button = node->GetComponent<engine::Button>();
+  if (!button) return;
+  button->RemoveAllListeners();
+  button->AddListener(std::move(fn));
+}
+
+}  // namespace
+
+const std::array<std::string_view, 27> LevelController::letters = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                                                   "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                                                   "S", "T", "U", "V", "W", "X", "Y", "Z", "Ñ"};
+
+void LevelController::Awake() { errorGroup_ = engine::Log::Cat("board.error.", this); }
+
+void LevelController::AjustLevel() {
+  auto* fit = CanvasScreenAutoFix::instance();
+  float ratio = fit && fit->scaleRatio > 0 ? fit->scaleRatio : 1;
+  float h = engine::Runtime::Get().Screen().height / ratio;
+  float gap = std::min((h - 1090 - 100 - 440 - 150) * 0.5f, 150.f);
+  if (_4Pics) _4Pics->AnchoredPosition({0, -170});
+  if (SolutionParent) SolutionParent->AnchoredPosition({0, -(gap + 1090)});
+  if (solutionsBg && SolutionParent) {
+    auto row = SolutionParent->LocalPosition();
+    solutionsBg->GetNode()->LocalPosition({row.x, row.y - 50, row.z});
+  }
+  if (LettersParent) LettersParent->AnchoredPosition({0, -(2 * gap + 1205)});
+}
+
+bool LevelController::InitGame(GameType type, const Level& lv, const std::vector<engine::PicturePtr>& images) {
+  hintTimes = 0;
+  deleteTimes = 0;
+  success = false;
+  deleted = false;
+  release();
+  auto solution = Utf8Letters::Split(lv.solution);
+  if (solution.empty() || solution.size() > kPoolSize) {
+    engine::Log::Error(engine::Log::Cat("level ", lv.id, " refused: its solution \"", lv.solution, "\" has ",
+                                        solution.size(), " letters, a board holds 1 to ", kPoolSize));
+    return false;
+  }
+  if (letterDesps.size() != kPoolSize) {
+    engine::Log::Error(engine::Log::Cat("the board layout has ", letterDesps.size(), " tiles, not ", kPoolSize));
+    return false;
+  }
+  gameType = type;
+  GetNode()->SetActive(true);
+  currLevel = lv;
+
+  generateLetters(solution);
+  for (size_t i = 0; i < kPoolSize; ++i) {
+    LetterDesp* tile = letterDesps[i];
+    tile->SetData(allLetters[i], static_cast<int32_t>(i));
+    tile->GetNode()->SetActive(true);
+    Wire(tile->GetNode(), [this, tile] { OnLetterClick(tile, false); });
+  }
+  for (auto& c : solution) {
+    SolutionController* slot = GetSolution();
+    slot->GetNode()->SetActive(true);
+    slot->SetData(c);
+    solutions.push_back(slot);
+    Wire(slot->GetNode(), [this, slot] { OnSolutionClick(slot); });
+  }
+  if (currSavedData) restoreSaved();
+
+  // A wrong answer of the last level may still be shaking.
+  Tweens().Kill(errorGroup_);
+  SetLocalX(SolutionParent, 0);
+  if (solutionsBg) {
+    SetLocalX(solutionsBg->GetNode(), 0);
+    solutionsBg->SetColor(normalColor);
+    solutionsBg->GetNode()->SizeDelta({kSlotPitch * solution.size() + kPlateMargin, kPlateHeight});
+  }
+
+  if (_4Pics) {
+    for (size_t i = 0; i < _4Pics->ChildCount(); ++i) _4Pics->Child(i)->SetActive(false);
+    for (size_t i = 0; i < images.size() && i < _4Pics->ChildCount(); ++i)
+      if (auto* picture = _4Pics->Child(i)->GetComponent<PictureController>()) picture->SetImage(images[i], type);
+  }
+  showButtons();
+  if (type == GameType::Daily) SetActive(tutor, false);
+  if (currSavedData && currSavedData->deleted) SetActive(deleteBtn, false);
+
+  engine::Ref<LevelController> self(this);
+  doStartAnimation()
+      .AppendCallback([self] {
+        if (auto* board = self.Get()) board->OnCheckTutor();
+      })
+      .AppendCallback([self] {
+        auto* board = self.Get();
+        if (!board) return;
+        board->OnShowPlayPage(board->gameType, board->currLevel.difficulty, board->currLevel.id);
+        board->checkSuccess(true);
+      });
+  return true;
+}
+
+void LevelController::showButtons() {
+  int counter = ApplicationModel::CurrMainLevelId();
+  SetActive(deleteBtn, counter >= 4);
+  SetActive(askFriendBtn, counter >= 4);
+  SetActive(hintBtn, counter >= 3);
+  if (LettersParent) LettersParent->AnchoredPosition({counter <= 2 ? 65.f : 0.f, LettersParent->AnchoredPosition().y});
+}
+
+void LevelController::generateLetters(const std::vector<std::string>& solution) {
+  engine::Log::Info("solution: " + currLevel.solution);
+  auto& store = engine::Prefs::Store();
+  std::string key = GameConstant::SavedData + currLevel.id;
+  if (store.HasKey(key)) {
+    auto saved = SaveData::Parse(store.GetString(key));
+    auto why = saved ? saved->Mismatch(solution, kPoolSize) : std::optional<std::string>("unreadable");
+    if (!why) {
+      currSavedData = std::move(saved);
+      for (size_t i = 0; i < kPoolSize; ++i) allLetters[i] = currSavedData->letters[i].letter;
+      return;
+    }
+    engine::Log::Warning(engine::Log::Cat("saved board of level ", currLevel.id, " discarded (", *why, ")"));
+  }
+  allLetters.fill(" ");
+  std::copy(solution.begin(), solution.end(), allLetters.begin());
+  auto& random = engine::Runtime::Get().random;
+  for (size_t i = solution.size(); i < kPoolSize; ++i)
+    allLetters[i] = letters[random.Range(0, static_cast<int>(letters.size()))];
+  bool firstLevel = gameType == GameType::Main && ApplicationModel::CurrMainLevelId() == 1;
+  if (!firstLevel) Shuffle(allLetters);
+}
+
+SolutionController* LevelController::GetSolution() {
+  for (auto* slot : solutionsPool) {
+    if (!slot->isUsing) {
+      slot->isUsing = true;
+      return slot;
+    }
+  }
+  engine::Node* node = engine::Layouts::Instantiate(SolutionPrefab, SolutionParent);
+  auto* slot = node ? node->GetComponent<SolutionController>() : nullptr;
+  if (!slot) {
+    // A broken prefab still gives a working, if plain, slot.
+    engine::Log::Error("slot prefab \"" + SolutionPrefab + "\" has no SolutionController");
+    if (!node) node = SolutionParent ? SolutionParent->AddChild("slot") : GetNode()->AddChild("slot");
+    slot = node->AddComponent<SolutionController>();
+  }
+  slot->isUsing = true;
+  solutionsPool.push_back(slot);
+  return slot;
+}
+
+void LevelController::restoreSaved() {
+  const SaveData& saved = *currSavedData;
+  for (size_t i = 0; i < kPoolSize; ++i) {
+    if (saved.letters[i].state == 1)
+      letterDesps[i]->Fille();
+    else
+      letterDesps[i]->ClearLetter();
+  }
+  for (size_t i = 0; i < solutions.size(); ++i) {
+    const auto& entry = saved.solutionLetters[i];
+    if (entry.isFixed) {
+      solutions[i]->fillLetter(entry.letter, true);
+    } else if (entry.state == 1) {
+      solutions[i]->fillLetter(entry.letter, false);
+      solutions[i]->index = entry.index;
+    } else {
+      solutions[i]->ClearLetter();
+    }
+  }
+  deleted = saved.deleted;
+}
+
+void LevelController::release() {
+  for (auto* slot : solutions) slot->Destroy();
+  solutions.clear();
+  GetNode()->SetActive(false);
+  currSavedData.reset();
+}
+
+engine::Sequence LevelController::doStartAnimation() {
+  for (size_t c = 0; c < scaleTargets.size(); ++c) {
+    engine::Node* target = scaleTargets[c];
+    Tweens().Kill(target);
+    target->LocalScale({0, 0, 0});
+    engine::NewSequence()
+        .Append(engine::DOScale(target, 1.07f, 0.1f).SetEase(engine::Ease::OutSine))
+        .Append(engine::DOScale(target, 1, 0.07f).SetEase(engine::Ease::Linear))
+        .SetDelay(c * kPopStagger)
+        .SetTarget(target);
+  }
+  return engine::NewSequence().AppendInterval(kOpening);
+}
+
+bool LevelController::checkWaitZone() const {
+  return std::any_of(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; });
+}
+
+void LevelController::OnLetterClick(LetterDesp* clickedLetter, bool isFixed) {
+  if (!clickedLetter->filled || !checkWaitZone()) return;
+  MusicController::PlayMusicByName("insert_letter", 1, 1);
+  MoveLetterToWaitZone(clickedLetter, isFixed);
+  OnLetterTutor();
+}
+
+void LevelController::MoveLetterToWaitZone(LetterDesp* letter, bool isFixed) {
+  auto it = std::find_if(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; });
+  if (it == solutions.end()) return;
+  SolutionController* slot = *it;
+  slot->index = letter->index;
+  engine::Ref<LevelController> self(this);
+  slot->fillLetter(letter->letter, isFixed).AppendCallback([self] {
+    if (auto* board = self.Get()) board->checkSuccess(true);
+  });
+  letter->ClearLetter();
+}
+
+void LevelController::OnSolutionClick(SolutionController* clickedSolution) {
+  if (clickedSolution->isFixed || !clickedSolution->filled) return;
+  MusicController::PlayMusicByName("remove_letter", 1, 1);
+  MoveLetterToMainZone(clickedSolution);
+  OnSolutionTutor();
+  SetActive(tutor, false);
+}
+
+void LevelController::MoveLetterToMainZone(SolutionController* solution) {
+  if (solution->index < 0 || static_cast<size_t>(solution->index) >= letterDesps.size()) {
+    engine::Log::Error(
+        engine::Log::Cat("the solution letter's index is out the range of the letters ", solution->index));
+    return;
+  }
+  engine::Ref<LevelController> self(this);
+  letterDesps[solution->index]->Fille().AppendCallback([self] {
+    if (auto* board = self.Get()) board->checkSuccess(true);
+  });
+  solution->ClearLetter();
+}
+
+void LevelController::checkSuccess(bool needShake) {
+  // Quick taps schedule several checks that all find the answer complete: win once.
+  bool solvedBefore = success;
+  success = true;
+  bool allFilled = true;
+  for (auto* slot : solutions) {
+    if (!slot->filled) success = allFilled = false;
+    if (!slot->isFilledRight()) success = false;
+  }
+  if (allFilled && success) {
+    if (solvedBefore) return;
+    engine::Ref<LevelController> self(this);
+    engine::NewSequence().AppendInterval(kVictoryDelay).AppendCallback([self] {
+      if (auto* board = self.Get()) board->OnSolved();
+    });
+  } else if (allFilled) {
+    onErrorEff(needShake);
+  } else if (std::count_if(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; }) == 1) {
+    Tweens().Kill(errorGroup_);
+    if (solutionsBg) engine::DOColor(solutionsBg, normalColor, kColorFade).SetEase(engine::Ease::Linear);
+    SetLocalX(SolutionParent, 0);
+    for (auto* slot : solutions) slot->FadeToOriginState();
+  }
+}
+
+void LevelController::onErrorEff(bool needShake) {
+  MusicController::PlayMusicByName("wrong_word", 1, 1);
+  Tweens().Kill(errorGroup_);
+  ApplicationModel::MakeVibrate(engine::HapticImpact::Medium);
+  for (auto* slot : solutions) slot->OnError();
+  engine::Node* plate = solutionsBg ? solutionsBg->GetNode() : nullptr;
+  if (solutionsBg) solutionsBg->SetColor(normalColor);
+  SetLocalX(plate, 0);
+  SetLocalX(SolutionParent, 0);
+  if (needShake) {
+    if (plate) DoShake(plate);
+    if (SolutionParent) DoShake(SolutionParent);
+  }
+  if (solutionsBg)
+    engine::DOColor(solutionsBg, errorColor, kColorFade).SetEase(engine::Ease::Linear).SetId(errorGroup_);
+}
+
+engine::Sequence LevelController::DoShake(engine::Node* target) {
+  auto shake = engine::NewSequence();
+  for (float x : kShake) shake.Append(engine::DOLocalMoveX(target, x, kShakeStep).SetEase(engine::Ease::Linear));
+  shake.SetId(errorGroup_);
+  return shake;
+}
+
+void LevelController::SaveProgress() {
+  SaveData data;
+  for (auto* tile : letterDesps) data.letters.push_back({tile->letter, tile->filled ? 1 : 0, false, 0});
+  for (auto* slot : solutions)
+    data.solutionLetters.push_back({slot->letter, slot->isFixed || slot->filled ? 1 : 0, slot->isFixed, slot->index});
+  data.deleted = deleted;
+  engine::Prefs::Store().SetString(GameConstant::SavedData + currLevel.id, data.ToJson());
+}
+
+void LevelController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
+  Component::Load(props, ctx);
+  using engine::layout::ToColor;
+  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
+  LettersParent = node("LettersParent");
+  SolutionParent = node("SolutionParent");
+  _4Pics = node("_4Pics");
+  hintBtn = node("hintBtn");
+  deleteBtn = node("deleteBtn");
+  askFriendBtn = node("askFriendBtn");
+  tutor = node("tutor");
+  SolutionPrefab = engine::layout::Get<std::string>(props, "SolutionPrefab", SolutionPrefab);
+  if (props.contains("solutionsBg")) solutionsBg = ctx.ResolveComponent<engine::Image>(GetNode(), props["solutionsBg"]);
+  if (props.contains("normalColor")) normalColor = ToColor(props["normalColor"], normalColor);
+  if (props.contains("errorColor")) errorColor = ToColor(props["errorColor"], errorColor);
+  if (auto it = props.find("letterDesps"); it != props.end() && it->is_array())
+    for (auto& ref : *it)
+      if (auto* tile = ctx.ResolveComponent<LetterDesp>(GetNode(), ref)) letterDesps.push_back(tile);
+  if (auto it = props.find("scaleTargets"); it != props.end() && it->is_array())
+    for (auto& ref : *it)
+      if (auto* target = ctx.Resolve(GetNode(), ref)) scaleTargets.push_back(target);
+}
+
+void LevelController::Dump(nlohmann::json& out) const {
+  Component::Dump(out);
+  out["success"] = success;
+  out["deleted"] = deleted;
+  out["level"] = currLevel.id;
+}
+
+}  // namespace game

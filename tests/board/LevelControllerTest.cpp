@@ -1,0 +1,256 @@
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "BoardFixture.h"
+#include "game/board/SaveData.h"
+#include "game/core/GameConstant.h"
+
+using game::GameType;
+using game::LevelController;
+
+namespace {
+
+std::vector<std::string> PoolLetters(const LevelController* board) {
+  std::vector<std::string> out;
+  for (auto* t : board->letterDesps) out.push_back(t->letter);
+  return out;
+}
+
+bool Contains(std::vector<std::string> pool, const std::string& word) {
+  for (auto& l : game::Utf8Letters::Split(word)) {
+    auto it = std::find(pool.begin(), pool.end(), l);
+    if (it == pool.end()) return false;
+    pool.erase(it);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(BoardTest, PoolHoldsTheAnswerAndFillersInTwelveTiles) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  for (std::string word : {"CASA", "PIÑA", "ABCDEFGHIJKL", "Ñ"}) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(Open(word));
+    auto pool = PoolLetters(board);
+    ASSERT_EQ(pool.size(), 12u);
+    EXPECT_TRUE(Contains(pool, word));
+    EXPECT_EQ(board->solutions.size(), game::Utf8Letters::Split(word).size());
+    for (auto& l : pool) {
+      EXPECT_NE(std::find(LevelController::letters.begin(), LevelController::letters.end(), l),
+                LevelController::letters.end())
+          << "filler " << l;
+    }
+  }
+}
+
+TEST_F(BoardTest, FirstMainLevelKeepsTheAnswerFirstInOrder) {
+  ASSERT_TRUE(Open("PIÑA"));
+  auto pool = PoolLetters(board);
+  EXPECT_EQ((std::vector<std::string>(pool.begin(), pool.begin() + 4)), (std::vector<std::string>{"P", "I", "Ñ", "A"}));
+  EXPECT_FLOAT_EQ(board->LettersParent->AnchoredPosition().x, 65) << "no props yet: tiles shifted";
+}
+
+TEST_F(BoardTest, ShorterWordReusesTheFirstSlots) {
+  ASSERT_TRUE(Open("ABCDEFG"));
+  std::vector<game::SolutionController*> first = board->solutions;
+  ASSERT_TRUE(Open("CASAS"));
+  EXPECT_EQ(board->solutionsPool.size(), 7u);
+  EXPECT_TRUE(std::equal(board->solutions.begin(), board->solutions.end(), first.begin()));
+  EXPECT_FALSE(first[5]->GetNode()->ActiveSelf());
+  EXPECT_FALSE(first[6]->isUsing);
+}
+
+TEST_F(BoardTest, TileTapFillsTheFirstEmptySlotAndSlotTapSendsItBack) {
+  ASSERT_TRUE(Open("CASA"));
+  Played();
+  game::LetterDesp* c = Tile("C");
+  board->OnLetterClick(c, false);
+  EXPECT_EQ(Played(), std::vector<std::string>{"insert_letter"});
+  EXPECT_EQ(board->solutions[0]->letter, "C");
+  EXPECT_EQ(board->solutions[0]->index, c->index);
+  EXPECT_FALSE(c->filled);
+  Type("ASA");
+  rt.AdvanceSeconds(0.5);
+  Played();
+
+  // Slots 1 and 3 emptied: the next letter goes to slot 1.
+  board->OnSolutionClick(board->solutions[2]);
+  board->OnSolutionClick(board->solutions[0]);
+  EXPECT_EQ(Played(), (std::vector<std::string>{"remove_letter", "remove_letter"}));
+  EXPECT_TRUE(c->filled) << "the letter returned to its own tile";
+  rt.AdvanceSeconds(0.2);
+  EXPECT_TRUE(c->LetterBg->GetNode()->ActiveSelf());
+  board->OnLetterClick(Tile("S"), false);
+  EXPECT_EQ(Answer(), "SA A");
+
+  board->OnSolutionClick(board->solutions[2]);  // empty slot
+  EXPECT_TRUE(Played() == std::vector<std::string>{"insert_letter"});
+}
+
+TEST_F(BoardTest, FullRowAndFixedSlotIgnoreTaps) {
+  ASSERT_TRUE(Open("PAN"));
+  board->MoveLetterToWaitZone(Tile("P"), true);
+  Type("AN");
+  rt.AdvanceSeconds(0.5);
+  Played();
+  auto* spare = *std::find_if(board->letterDesps.begin(), board->letterDesps.end(), [](auto* t) { return t->filled; });
+  board->OnLetterClick(spare, false);
+  board->OnSolutionClick(board->solutions[0]);
+  EXPECT_TRUE(Played().empty());
+  EXPECT_TRUE(spare->filled);
+  EXPECT_EQ(Answer(), "PAN");
+}
+
+TEST_F(BoardTest, RightAnswerFiresOnSolvedOnceAfterTheDelay) {
+  ASSERT_TRUE(Open("PIÑA"));
+  int solved = 0;
+  board->OnSolved.Add([&] { ++solved; });
+  Type("PIÑ");
+  board->OnLetterClick(Tile("A"), false);
+  rt.AdvanceSeconds(0.25);  // check at 0.1 s, victory 0.2 s later
+  EXPECT_EQ(solved, 0);
+  EXPECT_TRUE(board->success);
+  rt.AdvanceSeconds(0.1);
+  EXPECT_EQ(solved, 1);
+  rt.AdvanceSeconds(1);
+  EXPECT_EQ(solved, 1);
+}
+
+TEST_F(BoardTest, QuickTapsStillWinOnce) {
+  ASSERT_TRUE(Open("SOL"));
+  int solved = 0;
+  board->OnSolved.Add([&] { ++solved; });
+  for (const char* l : {"S", "O", "L"}) board->OnLetterClick(Tile(l), false);
+  rt.AdvanceSeconds(1);
+  EXPECT_EQ(solved, 1) << "three checks found the answer complete";
+}
+
+TEST_F(BoardTest, WrongAnswerShakesInTheErrorColourUntilALetterLeaves) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  ASSERT_TRUE(Open("CASAS"));
+  Played();
+  Type("SACAS");
+  auto played = Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "wrong_word"), 1);
+  EXPECT_EQ(played.back(), "wrong_word");
+  EXPECT_EQ(impacts->Impacts(), std::vector<engine::HapticImpact>{engine::HapticImpact::Medium});
+  rt.AdvanceSeconds(0.2);
+  EXPECT_NE(board->SolutionParent->LocalPosition().x, 0) << "shaking";
+  EXPECT_TRUE(PlateIs(board->errorColor));
+  for (auto* slot : board->solutions) EXPECT_TRUE(Near(slot->textLoader->GetColor(), slot->errorColor));
+  rt.AdvanceSeconds(1);
+  EXPECT_FLOAT_EQ(board->SolutionParent->LocalPosition().x, 0);
+  EXPECT_FLOAT_EQ(board->solutionsBg->GetNode()->LocalPosition().x, 0);
+  EXPECT_TRUE(PlateIs(board->errorColor)) << "stays until a letter leaves";
+
+  board->OnSolutionClick(board->solutions[0]);
+  rt.AdvanceSeconds(0.3);
+  EXPECT_TRUE(PlateIs(board->normalColor));
+  for (auto* slot : board->solutions) {
+    if (slot->filled) {
+      EXPECT_TRUE(Near(slot->textLoader->GetColor(), slot->normalColor));
+    }
+  }
+
+  board->OnSolutionClick(board->solutions[1]);
+  rt.AdvanceSeconds(0.3);
+  EXPECT_TRUE(PlateIs(board->normalColor));
+  Type("CS");
+  rt.AdvanceSeconds(0.3);
+  EXPECT_EQ(Answer(), "CSCAS");
+  EXPECT_TRUE(PlateIs(board->errorColor)) << "shown again";
+}
+
+TEST_F(BoardTest, SavedBoardComesBackAsItWasLeft) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  ASSERT_TRUE(Open("CASA"));
+  Type("CA");
+  board->deleted = true;
+  rt.AdvanceSeconds(0.5);
+  auto pool = PoolLetters(board);
+  board->SaveProgress();
+  std::string saved = engine::Prefs::Store().GetString("game_saved_data_7");
+  auto doc = nlohmann::ordered_json::parse(saved);
+  EXPECT_EQ(doc.begin().key(), "letters");
+  EXPECT_EQ(saved.find('\n'), std::string::npos);
+
+  board->release();
+  ASSERT_TRUE(Open("CASA"));
+  EXPECT_EQ(PoolLetters(board), pool);
+  EXPECT_EQ(Answer(), "CA  ");
+  EXPECT_TRUE(board->deleted);
+  int hidden = 0;
+  for (auto* t : board->letterDesps) hidden += !t->filled;
+  EXPECT_EQ(hidden, 2);
+  board->OnSolutionClick(board->solutions[1]);
+  EXPECT_TRUE(board->letterDesps[board->solutions[1]->index]->filled) << "restored index leads to its tile";
+  board->OnLetterClick(board->letterDesps[board->solutions[1]->index], false);
+  rt.AdvanceSeconds(0.5);
+  board->SaveProgress();
+  EXPECT_EQ(engine::Prefs::Store().GetString("game_saved_data_7"), saved) << "a second round keeps it";
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(BoardTest, MismatchedSavedBoardsAreDiscarded) {
+  ASSERT_TRUE(Open("CASA"));
+  Type("CA");
+  rt.AdvanceSeconds(0.5);
+  board->SaveProgress();
+  auto good = nlohmann::json::parse(engine::Prefs::Store().GetString("game_saved_data_7"));
+
+  auto elevenTiles = good;
+  elevenTiles["letters"].erase(11);
+  auto moreSlots = good;
+  moreSlots["solutionLetters"].push_back(good["solutionLetters"][3]);
+  auto badIndex = good;
+  badIndex["solutionLetters"][0]["index"] = 12;
+  auto foreignLetters = good;
+  for (auto& t : foreignLetters["letters"]) t["letter"] = "X";
+  auto slotLetterNotItsTile = good;
+  slotLetterNotItsTile["solutionLetters"][0]["letter"] = "Q";
+
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {{"11 tiles", elevenTiles.dump()},
+               {"5 slots", moreSlots.dump()},
+               {"index 12", badIndex.dump()},
+               {"not the pool's letters", foreignLetters.dump()},
+               {"slot not its tile", slotLetterNotItsTile.dump()},
+               {"malformed", "{\"letters\": ["}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    problems.clear();
+    engine::Prefs::Store().SetString("game_saved_data_7", c.text);
+    ASSERT_TRUE(Open("CASA"));
+    EXPECT_FALSE(board->currSavedData);
+    EXPECT_EQ(Answer(), "    ");
+    for (auto* t : board->letterDesps) EXPECT_TRUE(t->filled);
+    EXPECT_TRUE(Contains(PoolLetters(board), "CASA"));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.back().find("discarded"), std::string::npos) << problems.back();
+  }
+}
+
+TEST_F(BoardTest, UnplayableSolutionsAreRefused) {
+  for (std::string word : {"ABCDEFGHIJKLM", ""}) {
+    SCOPED_TRACE(word);
+    problems.clear();
+    EXPECT_FALSE(Open(word));
+    EXPECT_FALSE(board->GetNode()->ActiveSelf());
+    EXPECT_TRUE(board->solutions.empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("refused"), std::string::npos);
+  }
+}
+
+TEST_F(BoardTest, TapsThroughTheLayoutReachTheHandlers) {
+  ASSERT_TRUE(Open("SOL"));
+  ASSERT_TRUE(rt.GetInput().TapNode(board->letterDesps[0]->GetNode()));
+  rt.AdvanceSeconds(0.2);
+  EXPECT_EQ(Answer(), "S  ");
+  ASSERT_TRUE(rt.GetInput().TapNode(board->solutions[0]->GetNode()));
+  rt.AdvanceSeconds(0.2);
+  EXPECT_EQ(Answer(), "   ");
+}

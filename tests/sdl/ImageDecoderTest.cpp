@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/content/ImageDecoder.h"
 #include "sdl/LogCapture.h"
 
@@ -59,7 +61,10 @@ std::string ReadFile(const fs::path& file) {
 enum class Format { Png, Jpeg, Bmp };
 
 std::string Encode(const SurfacePtr& surface, Format format) {
-  fs::path file = fs::path(testing::TempDir()) / "lumo-decoder-picture";
+  // One file per process and call: CTest runs these tests in parallel processes.
+  static int calls = 0;
+  fs::path file = fs::path(testing::TempDir()) /
+                  ("lumo-decoder-picture-" + std::to_string(getpid()) + "-" + std::to_string(++calls));
   int result = format == Format::Png    ? IMG_SavePNG(surface.get(), file.c_str())
                : format == Format::Jpeg ? IMG_SaveJPG(surface.get(), file.c_str(), 95)
                                         : SDL_SaveBMP(surface.get(), file.c_str());

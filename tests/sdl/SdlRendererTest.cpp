@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -291,7 +292,7 @@ TEST_F(SdlRenderer, UnknownSpritesDrawAsPlainRectanglesAndAreReportedOnce) {
 TEST_F(SdlRenderer, FrameWritesAsPng) {
   Build(Canvas("ui", {Box("red", 0, 0, 400, 100, Plain("#FF0000"))}));
   Draw();
-  auto file = std::filesystem::temp_directory_path() / "lumo-renderer-test.png";
+  auto file = std::filesystem::temp_directory_path() / ("lumo-renderer-test-" + std::to_string(getpid()) + ".png");
   ASSERT_TRUE(frame().SavePng(file));
   std::ifstream in(file, std::ios::binary);
   auto decoded = engine::DecodePicture(std::string{std::istreambuf_iterator<char>(in), {}});

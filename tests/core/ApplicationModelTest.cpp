@@ -6,7 +6,7 @@
 #include "core/CoreFixture.h"
 #include "engine/core/Settings.h"
 #include "game/core/GameConstant.h"
-#include "sdl/LogCapture.h"
+#include "support/LogCapture.h"
 
 using game::ApplicationModel;
 using game::GameConstant;

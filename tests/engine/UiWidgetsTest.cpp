@@ -8,6 +8,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteCatalog.h"
+#include "support/LogCapture.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
 #include "tests/engine/UiTestSupport.h"
@@ -22,22 +23,6 @@ class UiWidgets : public UiTest {
   ~UiWidgets() override { SpriteCatalog::Clear(); }
 };
 
-// Captures warnings and errors while it lives.
-struct LogCapture {
-  LogCapture() {
-    id = Log::AddSink([this](LogLevel level, std::string_view text) {
-      if (level != LogLevel::Info) lines.emplace_back(text);
-    });
-  }
-  ~LogCapture() { Log::RemoveSink(id); }
-  bool Has(std::string_view part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  int id;
-  std::vector<std::string> lines;
-};
 
 // A 400 × 300 grid centred on the screen (upper-left corner at screen (340, 1110)) with four
 // active children around an inactive one; cells 100 × 50, spacing 10 × 20, padding left 5, top 7.

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "engine/content/ImageDecoder.h"
-#include "sdl/LogCapture.h"
+#include "support/LogCapture.h"
 
 using engine::DecodePicture;
 using engine::LogLevel;

@@ -8,7 +8,7 @@
 
 #include "engine/scene/Runtime.h"
 #include "engine/sdl/SdlAudioMixer.h"
-#include "sdl/LogCapture.h"
+#include "support/LogCapture.h"
 #include "sdl/SoundNames.h"
 
 using engine::LogLevel;

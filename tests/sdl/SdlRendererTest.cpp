@@ -9,7 +9,7 @@
 #include "engine/content/ImageDecoder.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
-#include "sdl/LogCapture.h"
+#include "support/LogCapture.h"
 #include "sdl/RenderFixture.h"
 
 using namespace render_test;

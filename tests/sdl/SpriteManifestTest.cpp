@@ -11,7 +11,7 @@
 #include "engine/ui/DrawList.h"
 #include "engine/ui/EngineComponents.h"
 #include "engine/ui/SpriteCatalog.h"
-#include "sdl/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;

@@ -6,6 +6,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/services/MusicController.h"
 #include "game/services/SceneSingleton.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 using namespace game;
@@ -19,12 +20,6 @@ struct Pair : SceneSingleton<Pair> {
   std::string_view TypeName() const override { return "Pair"; }
   int awakened = 0;
   void SingletonAwakened() override { ++awakened; }
-};
-
-struct LogLines {
-  std::vector<std::string> lines;
-  int sink = Log::AddSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
-  ~LogLines() { Log::RemoveSink(sink); }
 };
 
 }  // namespace
@@ -47,7 +42,7 @@ TEST(SceneSingleton, CreatesTheInstanceOnFirstUse) {
 
 TEST(SceneSingleton, KeepsTheFirstAndRemovesDuplicates) {
   Runtime rt;
-  LogLines log;
+  LogCapture log;
   auto* first = rt.CreateRoot("a")->AddComponent<Pair>();
   Node* b = rt.CreateRoot("b");
   auto* quiet = new Pair;  // attached below; the node owns it
@@ -66,8 +61,8 @@ TEST(SceneSingleton, KeepsTheFirstAndRemovesDuplicates) {
   EXPECT_EQ(b->GetComponent<Pair>(), nullptr);
   EXPECT_EQ(c->GetComponent<Pair>(), nullptr);
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("[PAIR] a duplicated instance"), std::string::npos) << log.lines[0];
-  EXPECT_EQ(log.lines[0].rfind("<b>[", 0), 0u);
+  EXPECT_NE(log.lines[0].text.find("[PAIR] a duplicated instance"), std::string::npos) << log.lines[0].text;
+  EXPECT_EQ(log.lines[0].text.rfind("<b>[", 0), 0u);
 }
 
 TEST(MusicController, PlaysOnlyWhileTheSoundSwitchIsOn) {

@@ -23,6 +23,13 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
+  // Whether a line at least as severe as `atLeast` contains part.
+  bool Has(std::string_view part, engine::LogLevel atLeast = engine::LogLevel::Warning) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const Line& line) {
+      return line.level >= atLeast && line.text.find(part) != std::string::npos;
+    });
+  }
+
   long Count(engine::LogLevel level) const {
     return std::count_if(lines.begin(), lines.end(), [&](const Line& line) { return line.level == level; });
   }

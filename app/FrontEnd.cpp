@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Services.h"
+#include "engine/sdl/DesktopShareSheet.h"
 #include "engine/sdl/SdlAudioMixer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/BackHandler.h"
@@ -28,14 +29,17 @@ void DrawFrameTimes(engine::SdlRenderer& renderer, const game::FPSDesp& overlay,
 
 }  // namespace
 
-FrontEnd::FrontEnd(engine::Runtime& runtime)
+FrontEnd::FrontEnd(engine::Runtime& runtime, const std::filesystem::path& dataDir)
     : runtime_(runtime),
       assets_(engine::AssetPaths::Of(runtime.ResourceRoot())),
       sprites_(engine::SpriteManifest::Load(assets_.spriteList, assets_.spriteDir)) {
   sprites_.Register();
+  engine::Services::SetShare(std::make_unique<engine::DesktopShareSheet>(
+      dataDir, [this](const std::filesystem::path& file) { return WriteScreenshot(file); }));
 }
 
 FrontEnd::~FrontEnd() {
+  engine::Services::SetShare(nullptr);
   offscreen_.reset();
   engine::Services::SetAudio(nullptr);
   SDL_Quit();

@@ -11,16 +11,17 @@
 
 namespace app {
 
-// The lumo program's SDL2 side: the window and its frame loop, the sound, the frame-time overlay
-// and screenshots. It registers the sprite list with SpriteCatalog at once, so that every mode,
-// headless included, sizes sprites alike.
+// The lumo program's SDL2 side: the window and its frame loop, the sound, the frame-time overlay,
+// screenshots and sharing them. It registers the sprite list with SpriteCatalog at once, so that
+// every mode, headless included, sizes sprites alike.
 class FrontEnd {
  public:
   // Frames a headless screenshot lets the first scene run before it is taken (half a second).
   static constexpr int kScreenshotFrames = 30;
 
-  explicit FrontEnd(engine::Runtime& runtime);
-  // Drops the SDL mixer and quits SDL.
+  // Installs the desktop share sheet, which keeps shared screenshots in the data folder.
+  FrontEnd(engine::Runtime& runtime, const std::filesystem::path& dataDir);
+  // Drops the SDL mixer and the share sheet and quits SDL.
   ~FrontEnd();
 
   // Runs the game in a window until it is closed, or for `frames` frames drawn as fast as they

@@ -37,6 +37,12 @@ Node* Resolve(Runtime& runtime, const std::string& path) {
   return node;
 }
 
+Key ParseKey(const std::string& name) {
+  if (name == "backspace") return Key::Backspace;
+  if (name == "enter") return Key::Enter;
+  throw DriverError("unknown key: " + name + " (backspace or enter)");
+}
+
 // "2026-12-23T10:00:00Z", "2026-12-23T10:00:00+01:00" or without zone (UTC).
 struct IsoTime {
   int64_t utcSeconds;
@@ -183,6 +189,19 @@ void ScriptDriver::AddEngineCommands() {
       case TapStatus::Blocked:
         throw DriverError("cannot tap " + a[1] + ": blocked by " + (result.onTop ? result.onTop->Path() : "?"));
     }
+    runtime_.Frame();
+    return std::string("ok");
+  });
+  AddCommand("type", [this](const Args& a) {
+    Need(a, 1, "type TEXT");
+    if (a[1].empty()) throw DriverError("type needs some text");
+    runtime_.GetInput().TypeText(a[1]);
+    runtime_.Frame();
+    return std::string("ok");
+  });
+  AddCommand("key", [this](const Args& a) {
+    Need(a, 1, "key backspace|enter");
+    runtime_.GetInput().PressKey(ParseKey(a[1]));
     runtime_.Frame();
     return std::string("ok");
   });

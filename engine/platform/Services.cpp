@@ -2,23 +2,36 @@
 
 namespace engine {
 namespace {
-std::unique_ptr<AudioMixer>& AudioSlot() {
-  static std::unique_ptr<AudioMixer> slot = std::make_unique<RecordingAudioMixer>();
+
+// The installed form of Service, or its recording form until one is installed.
+template <typename Service, typename Recording>
+std::unique_ptr<Service>& Slot() {
+  static std::unique_ptr<Service> slot = std::make_unique<Recording>();
   return slot;
 }
-std::unique_ptr<engine::Haptics>& HapticsSlot() {
-  static std::unique_ptr<engine::Haptics> slot = std::make_unique<RecordingHaptics>();
-  return slot;
+
+template <typename Service, typename Recording>
+void Install(std::unique_ptr<Service> service) {
+  Slot<Service, Recording>() = service ? std::move(service) : std::make_unique<Recording>();
 }
+
 }  // namespace
 
-AudioMixer& Services::Audio() { return *AudioSlot(); }
+AudioMixer& Services::Audio() { return *Slot<AudioMixer, RecordingAudioMixer>(); }
 void Services::SetAudio(std::unique_ptr<AudioMixer> mixer) {
-  AudioSlot() = mixer ? std::move(mixer) : std::make_unique<RecordingAudioMixer>();
+  Install<AudioMixer, RecordingAudioMixer>(std::move(mixer));
 }
-engine::Haptics& Services::Haptics() { return *HapticsSlot(); }
+engine::Haptics& Services::Haptics() { return *Slot<engine::Haptics, RecordingHaptics>(); }
 void Services::SetHaptics(std::unique_ptr<engine::Haptics> haptics) {
-  HapticsSlot() = haptics ? std::move(haptics) : std::make_unique<RecordingHaptics>();
+  Install<engine::Haptics, RecordingHaptics>(std::move(haptics));
+}
+ShareSheet& Services::Share() { return *Slot<ShareSheet, RecordingShareSheet>(); }
+void Services::SetShare(std::unique_ptr<ShareSheet> share) {
+  Install<ShareSheet, RecordingShareSheet>(std::move(share));
+}
+AnalyticsSink& Services::Analytics() { return *Slot<AnalyticsSink, RecordingAnalytics>(); }
+void Services::SetAnalytics(std::unique_ptr<AnalyticsSink> sink) {
+  Install<AnalyticsSink, RecordingAnalytics>(std::move(sink));
 }
 
 }  // namespace engine

@@ -59,9 +59,20 @@ SdlEventTranslator::Outcome SdlEventTranslator::Translate(const SDL_Event& event
         input.PointerUp(FromTouch(event.tfinger.x, event.tfinger.y));
       }
       break;
+    case SDL_TEXTINPUT: input.TypeText(event.text.text); break;
+    // A held Backspace repeats, as in any text field; Enter and going back happen once a press.
     case SDL_KEYDOWN:
-      if (!event.key.repeat && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
-        runtime.dispatcher.Post([] { BackHandler::GoBack(); });
+      switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE: input.PressKey(Key::Backspace); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+          if (!event.key.repeat) input.PressKey(Key::Enter);
+          break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+          if (!event.key.repeat) runtime.dispatcher.Post([] { BackHandler::GoBack(); });
+          break;
+      }
       break;
   }
   return Outcome::None;

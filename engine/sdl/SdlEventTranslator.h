@@ -10,9 +10,9 @@
 namespace engine {
 
 // Turns SDL's events into the engine's. The left mouse button and the first finger down become
-// Input's pointer presses, moves and releases in screen pixels (origin bottom left); Escape and
-// the back key ask BackHandler at the start of the next frame. What only the window can act on
-// (closing, resizing) is handed back.
+// Input's pointer presses, moves and releases in screen pixels (origin bottom left); typed text,
+// Backspace and Enter become Input's text and keys; Escape and the back key ask BackHandler at
+// the start of the next frame. What only the window can act on (closing, resizing) is handed back.
 class SdlEventTranslator {
  public:
   enum class Outcome { None, Quit, Resized };

@@ -42,6 +42,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(Runtime& runtime, const Config& confi
   SDL_RendererInfo info;
   SDL_GetRendererInfo(window->sdlRenderer_.get(), &info);
   Log::Info(Log::Cat("window: ", config.size.width, " x ", config.size.height, ", renderer ", info.name));
+  // Players type letters on a desktop. SDL starts text input there by default; on a phone it would
+  // raise the screen keyboard over the board, so only where there is none.
+  if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
   window->renderer_ = std::make_unique<SdlRenderer>(window->sdlRenderer_.get(), std::move(sprites), fontDir);
   window->FollowSize();
   return window;

@@ -64,15 +64,21 @@ void Input::Tap(Vec2 screen) {
   PointerDown(screen);
   PointerUp(screen);
 }
+void Input::TypeText(std::string text) {
+  if (!text.empty()) queue_.push_back({.kind = Kind::Text, .text = std::move(text)});
+}
+void Input::PressKey(Key key) { queue_.push_back({.kind = Kind::Key, .key = key}); }
 
 void Input::Process() {
   // Events that handlers queue while these are delivered wait for the next frame.
   delivering_.swap(queue_);
-  for (const Event& e : delivering_) {
+  for (const Queued& e : delivering_) {
     switch (e.kind) {
       case Kind::Down: Press(e.at); break;
       case Kind::Move: Move(e.at); break;
       case Kind::Up: Release(e.at); break;
+      case Kind::Text: onText(e.text); break;
+      case Kind::Key: onKey(e.key); break;
     }
   }
   delivering_.clear();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/automation/ScriptDriver.h"
 #include "engine/scene/Layout.h"
@@ -8,6 +10,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EngineComponents.h"
+#include "engine/ui/Input.h"
 #include "game/services/TimeUtils.h"
 
 using namespace engine;
@@ -98,6 +101,8 @@ TEST_F(ScriptDriverTest, ExpectAndErrorsStopTheScriptWithNonZeroExit) {
       {"set-pref k int 1.5\n", "not a 32-bit int"},
       {"clock set yesterday\n", "not an ISO time"},
       {"wait soon\n", "not a number"},
+      {"key escape\n", "unknown key: escape"},
+      {"type \"\"\n", "type needs some text"},
   };
   for (auto& c : cases) {
     EXPECT_EQ(Run(c.script), 1) << c.script;
@@ -111,4 +116,15 @@ TEST_F(ScriptDriverTest, DumpShowsTheTreeAsJson) {
   auto tree = nlohmann::json::parse(driver.Execute("dump \"Canvas/play btn\""));
   EXPECT_EQ(tree["name"], "play btn");
   EXPECT_EQ(tree["children"][0]["components"][0]["text"], "Jugar");
+}
+
+TEST_F(ScriptDriverTest, TypeAndKeyDeliverKeyboardInputFrameByFrame) {
+  std::vector<std::string> seen;
+  rt.GetInput().onText.Add([&](const std::string& text) { seen.push_back(text); });
+  rt.GetInput().onKey.Add([&](Key key) { seen.push_back(key == Key::Backspace ? "<backspace>" : "<enter>"); });
+  int64_t frames = rt.clock.FrameCount();
+  EXPECT_EQ(Run("type \"¡Hola mundo\"\nkey backspace\nkey enter\n"), 0) << err.str();
+  EXPECT_EQ(out.str(), "ok\nok\nok\n");
+  EXPECT_EQ(seen, (std::vector<std::string>{"¡Hola mundo", "<backspace>", "<enter>"}));
+  EXPECT_EQ(rt.clock.FrameCount() - frames, 3);
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EngineComponents.h"
+#include "engine/ui/Input.h"
 
 using engine::SdlEventTranslator;
 using nlohmann::json;
@@ -70,6 +72,12 @@ class SdlInput : public ::testing::Test {
   void Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID device = 1) {
     SDL_Event e{};
     e.tfinger = {type, 0, device, finger, x, y, 0, 0, 1, 0};
+    Send(e);
+  }
+  void Text(const char* text) {
+    SDL_Event e{};
+    e.text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
     Send(e);
   }
   void Key(SDL_Keycode key, bool repeat = false) {
@@ -186,6 +194,24 @@ TEST_F(SdlInput, EscapeAsksTheTopmostBackHandlerOnly) {
 
   rt.Find("screen")->SetActive(false);
   EXPECT_FALSE(engine::BackHandler::GoBack());
+}
+
+TEST_F(SdlInput, TypedTextAndEditingKeysReachInput) {
+  std::vector<std::string> seen;
+  rt.GetInput().onText.Add([&](const std::string& text) { seen.push_back(text); });
+  rt.GetInput().onKey.Add(
+      [&](engine::Key key) { seen.push_back(key == engine::Key::Backspace ? "<backspace>" : "<enter>"); });
+  Text("ñ");
+  Text("ab");  // an input method may send several characters at once
+  Key(SDLK_BACKSPACE);
+  Key(SDLK_BACKSPACE, true);
+  Key(SDLK_RETURN);
+  Key(SDLK_RETURN, true);
+  Key(SDLK_KP_ENTER);
+  Key(SDLK_a);       // its letter comes as text
+  Key(SDLK_ESCAPE);  // goes back, is no key of Input's
+  EXPECT_EQ(seen, (std::vector<std::string>{"ñ", "ab", "<backspace>", "<backspace>", "<enter>", "<enter>"}))
+      << "a held Backspace repeats, a held Enter does not";
 }
 
 }  // namespace

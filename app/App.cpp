@@ -6,6 +6,8 @@
 #include <iostream>
 #include <thread>
 
+#include "app/BoardCommands.h"
+#include "app/PackagePreview.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -35,8 +37,8 @@ bool App::Setup() {
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
   if (ec) {
-    engine::Log::Error(engine::Log::Cat("cannot create the data folder ", options_.dataDir.string(), ": ",
-                                        ec.message()));
+    engine::Log::Error(
+        engine::Log::Cat("cannot create the data folder ", options_.dataDir.string(), ": ", ec.message()));
     return false;
   }
   engine::Log::OpenFile(options_.dataDir / "lumo.log");
@@ -50,9 +52,11 @@ bool App::Setup() {
   engine::RegisterEngineComponents();
   game::RegisterComponents();
   if (options_.headless && options_.window) runtime_->SetScreen(*options_.window);
-  frontEnd_ = std::make_unique<FrontEnd>(*runtime_);
+  frontEnd_ = std::make_unique<FrontEnd>(*runtime_, options_.dataDir);
   std::string firstScene = settings.Get<std::string>("firstScene", "first");
+  if (options_.previewPackage) firstScene = PackagePreview::kScene;
   if (!runtime_->Scenes().LoadScene(firstScene)) return false;
+  if (options_.previewPackage && !PackagePreview::Prepare(*options_.previewPackage)) return false;
   engine::Log::Info(engine::Log::Cat("lumo started; data folder ", options_.dataDir.string()));
   return true;
 }
@@ -75,6 +79,7 @@ int App::RunScript() {
   runtime_->Frame();
   engine::ScriptDriver driver(*runtime_);
   frontEnd_->AddDriverCommands(driver);
+  AddBoardCommands(driver);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {

@@ -42,6 +42,7 @@ std::string Usage() {
          "  --headless        run without video\n"
          "  --script FILE|-   with --headless: run the driver commands of FILE (- for standard input)\n"
          "  --screenshot FILE with --headless: run the first scene for 30 frames, write the frame as PNG\n"
+         "  --preview-package FILE  open a level package file straight onto the board\n"
          "  --set KEY=VALUE   override one setting of the config file (repeatable)\n"
          "  --help            show this text\n";
 }
@@ -96,6 +97,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       auto v = value();
       if (!v) return std::nullopt;
       options.screenshot = *v;
+    } else if (arg == "--preview-package") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      options.previewPackage = *v;
     } else if (arg == "--set") {
       auto v = value();
       if (!v) return std::nullopt;

@@ -19,6 +19,7 @@ struct Options {
   bool fps = false;                                 // the frame-time overlay
   int frames = 0;                                   // quit after that many frames (0: never)
   std::optional<std::filesystem::path> screenshot;  // with --headless
+  std::optional<std::filesystem::path> previewPackage;  // a level package opened onto the board
   bool help = false;
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
 };

@@ -1,11 +1,14 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/Layout.h"
+#include "game/ads/StatisticsController.h"
 #include "game/board/LetterDesp.h"
 #include "game/board/LevelController.h"
 #include "game/board/PictureController.h"
 #include "game/board/SolutionController.h"
 #include "game/board/PlayPage.h"
+#include "game/core/GameManager.h"
+#include "game/economy/ShopPop.h"
 #include "game/home/PopWindow.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
@@ -19,13 +22,16 @@ void RegisterComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");
   ComponentRegistry::Register<FPSDesp>("FPSDesp");
+  ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<LetterDesp>("LetterDesp");
   ComponentRegistry::Register<LevelController>("LevelController");
   ComponentRegistry::Register<MovingUpAndDownAni>("MovingUpAndDownAni");
   ComponentRegistry::Register<PlayPage>("PlayPage");
   ComponentRegistry::Register<PictureController>("PictureController");
   ComponentRegistry::Register<PopWindow>("PopWindow");
+  ComponentRegistry::Register<ShopPop>("ShopPop");
   ComponentRegistry::Register<SolutionController>("SolutionController");
+  ComponentRegistry::Register<StatisticsController>("StatisticsController");
   ComponentRegistry::Register<TipsManager>("TipsManager");
   ComponentRegistry::Register<ZooCameraAutoFix>("ZooCameraAutoFix");
 }

@@ -15,11 +15,13 @@
 namespace engine {
 namespace {
 Runtime* current = nullptr;
+uint64_t runtimesMade = 0;
 }
 
 Runtime::Runtime() : world_("World") {
   assert(!current && "one Runtime at a time");
   current = this;
+  generation_ = ++runtimesMade;
   world_.isWorld_ = true;
   world_.activeInHierarchy_ = true;
   world_.pivot_ = {0, 0};

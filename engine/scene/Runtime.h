@@ -33,6 +33,9 @@ class Runtime {
 
   static Runtime& Get();
   static bool Exists();
+  // Counts the runtimes made in this process: state that lives as long as an application (the
+  // game's singletons) starts afresh with each.
+  uint64_t Generation() const { return generation_; }
 
   static constexpr int kFramesPerSecond = 60;
   static constexpr int64_t kFrameMicros = Clock::kMicros / kFramesPerSecond + 1;  // 16667 µs
@@ -89,6 +92,7 @@ class Runtime {
   std::unique_ptr<SceneManager> scenes_;
   ScreenSize screen_;
   std::filesystem::path resourceRoot_;
+  uint64_t generation_ = 0;
 };
 
 // Runs the lifecycle steps that the layout loader defers until a tree is complete.

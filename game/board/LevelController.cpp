@@ -9,14 +9,20 @@
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
+#include "game/board/BoardNodes.h"
+#include "game/board/PlayPage.h"
 #include "game/board/Utf8Letters.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameConstant.h"
+#include "game/core/GameManager.h"
+#include "game/core/MessageCenter.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/MusicController.h"
 
 namespace game {
 namespace {
+
+using namespace board_nodes;
 
 constexpr float kColorFade = 0.1f;
 constexpr float kShakeStep = 0.1f;
@@ -24,27 +30,7 @@ constexpr float kShake[] = {-10, 15, -15, 15, -15, 15, -15, 15, -15, 0};
 constexpr float kVictoryDelay = 0.2f;
 constexpr float kPopStagger = 0.05f;
 constexpr float kOpening = 0.75f;
-constexpr float kSlotPitch = 120, kPlateMargin = 210, kPlateHeight = 280;
-
-engine::TweenManager& Tweens() { return engine::Runtime::Get().Tweens(); }
-
-void SetLocalX(engine::Node* node, float x) {
-  if (!node) return;
-  auto p = node->LocalPosition();
-  node->LocalPosition({x, p.y, p.z});
-}
-
-void SetActive(engine::Node* node, bool active) {
-  if (node) node->SetActive(active);
-}
-
-// Makes fn the button's only click handler.
-void Wire(engine::Node* node, std::function<void()> fn) {
-  auto* button = node->GetComponent<engine::Button>();
-  if (!button) return;
-  button->RemoveAllListeners();
-  button->AddListener(std::move(fn));
-}
+constexpr float kSlotPitch = 120, kPlateMargin = 210, kPlateHeight = 280, kPlateBelowRow = 50;
 
 }  // namespace
 
@@ -52,7 +38,24 @@ const std::array<std::string_view, 27> LevelController::letters = {"A", "B", "C"
                                                                    "J", "K", "L", "M", "N", "O", "P", "Q", "R",
                                                                    "S", "T", "U", "V", "W", "X", "Y", "Z", "Ñ"};
 
-void LevelController::Awake() { errorGroup_ = engine::Log::Cat("board.error.", this); }
+void LevelController::Awake() {
+  errorGroup_ = engine::Log::Cat("board.error.", this);
+  // The board on screen is the only listener of the prop counts; a newer board takes over.
+  engine::Ref<LevelController> self(this);
+  MessageCenter::OnHintCntChanged.Assign([self](int32_t to) {
+    if (auto* board = self.Get()) board->OnHintChanged(to);
+  });
+  MessageCenter::OnDeleteCntChanged.Assign([self](int32_t to) {
+    if (auto* board = self.Get()) board->OnDeleteChanged(to);
+  });
+  ApplicationModel::HintCnt(ApplicationModel::HintCnt());
+  ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt());
+}
+
+void LevelController::Start() {
+  OnHintPropChanged(ApplicationModel::HintCnt());
+  OnDeletePropChanged(ApplicationModel::DeleteCnt());
+}
 
 void LevelController::AjustLevel() {
   auto* fit = CanvasScreenAutoFix::instance();
@@ -63,7 +66,7 @@ void LevelController::AjustLevel() {
   if (SolutionParent) SolutionParent->AnchoredPosition({0, -(gap + 1090)});
   if (solutionsBg && SolutionParent) {
     auto row = SolutionParent->LocalPosition();
-    solutionsBg->GetNode()->LocalPosition({row.x, row.y - 50, row.z});
+    solutionsBg->GetNode()->LocalPosition({row.x, row.y - kPlateBelowRow, row.z});
   }
   if (LettersParent) LettersParent->AnchoredPosition({0, -(2 * gap + 1205)});
 }
@@ -112,6 +115,7 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
     solutionsBg->SetColor(normalColor);
     solutionsBg->GetNode()->SizeDelta({kSlotPitch * solution.size() + kPlateMargin, kPlateHeight});
   }
+  fitAnswerRow(solution.size());
 
   if (_4Pics) {
     for (size_t i = 0; i < _4Pics->ChildCount(); ++i) _4Pics->Child(i)->SetActive(false);
@@ -125,15 +129,27 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
   engine::Ref<LevelController> self(this);
   doStartAnimation()
       .AppendCallback([self] {
-        if (auto* board = self.Get()) board->OnCheckTutor();
+        if (auto* board = self.Get()) board->checkTutor();
       })
       .AppendCallback([self] {
         auto* board = self.Get();
         if (!board) return;
-        board->OnShowPlayPage(board->gameType, board->currLevel.difficulty, board->currLevel.id);
+        if (auto* header = PlayPage::Instance())
+          header->Show(board->gameType, board->currLevel.difficulty, board->currLevel.id);
         board->checkSuccess(true);
       });
   return true;
+}
+
+void LevelController::fitAnswerRow(size_t letterCount) {
+  float scale = std::min(1.f, answerRowMaxWidth / (kSlotPitch * letterCount));
+  if (SolutionParent) SolutionParent->LocalScale({scale, scale, 1});
+  if (solutionsBg && SolutionParent) {
+    engine::Node* plate = solutionsBg->GetNode();
+    plate->LocalScale({scale, scale, 1});
+    auto row = SolutionParent->LocalPosition();
+    plate->LocalPosition({row.x, row.y - kPlateBelowRow * scale, row.z});
+  }
 }
 
 void LevelController::showButtons() {
@@ -184,6 +200,8 @@ SolutionController* LevelController::GetSolution() {
   }
   slot->isUsing = true;
   solutionsPool.push_back(slot);
+  // Numbered in creation order, so that each slot has its own path.
+  slot->GetNode()->Name("slot" + std::to_string(solutionsPool.size()));
   return slot;
 }
 
@@ -210,6 +228,11 @@ void LevelController::restoreSaved() {
 }
 
 void LevelController::release() {
+  // A tutorial step left unfinished keeps nothing above the overlay.
+  if (!letterDesps.empty()) unlift(letterDesps[0]->GetNode());
+  for (auto* slot : solutions) unlift(slot->GetNode());
+  unlift(hintBtn);
+  unlift(deleteBtn);
   for (auto* slot : solutions) slot->Destroy();
   solutions.clear();
   GetNode()->SetActive(false);
@@ -238,7 +261,7 @@ void LevelController::OnLetterClick(LetterDesp* clickedLetter, bool isFixed) {
   if (!clickedLetter->filled || !checkWaitZone()) return;
   MusicController::PlayMusicByName("insert_letter", 1, 1);
   MoveLetterToWaitZone(clickedLetter, isFixed);
-  OnLetterTutor();
+  afterLetterMoved();
 }
 
 void LevelController::MoveLetterToWaitZone(LetterDesp* letter, bool isFixed) {
@@ -257,8 +280,7 @@ void LevelController::OnSolutionClick(SolutionController* clickedSolution) {
   if (clickedSolution->isFixed || !clickedSolution->filled) return;
   MusicController::PlayMusicByName("remove_letter", 1, 1);
   MoveLetterToMainZone(clickedSolution);
-  OnSolutionTutor();
-  SetActive(tutor, false);
+  afterSolutionMoved();
 }
 
 void LevelController::MoveLetterToMainZone(SolutionController* solution) {
@@ -287,7 +309,7 @@ void LevelController::checkSuccess(bool needShake) {
     if (solvedBefore) return;
     engine::Ref<LevelController> self(this);
     engine::NewSequence().AppendInterval(kVictoryDelay).AppendCallback([self] {
-      if (auto* board = self.Get()) board->OnSolved();
+      if (auto* board = self.Get()) board->win();
     });
   } else if (allFilled) {
     onErrorEff(needShake);
@@ -297,6 +319,13 @@ void LevelController::checkSuccess(bool needShake) {
     SetLocalX(SolutionParent, 0);
     for (auto* slot : solutions) slot->FadeToOriginState();
   }
+}
+
+void LevelController::win() {
+  if (auto* manager = GameManager::Instance())
+    manager->VictoryGame(gameType, hintTimes, deleteTimes);
+  else
+    engine::Log::Warning("level " + currLevel.id + " solved with no game manager to record it");
 }
 
 void LevelController::onErrorEff(bool needShake) {
@@ -340,10 +369,14 @@ void LevelController::Load(const nlohmann::json& props, const engine::LayoutCont
   SolutionParent = node("SolutionParent");
   _4Pics = node("_4Pics");
   hintBtn = node("hintBtn");
+  if (hintBtn) Wire(hintBtn, [this] { OnHintClick(); });
   deleteBtn = node("deleteBtn");
+  if (deleteBtn) Wire(deleteBtn, [this] { OnDeleteClick(); });
   askFriendBtn = node("askFriendBtn");
+  if (askFriendBtn) Wire(askFriendBtn, [this] { OnShareClick(); });
   tutor = node("tutor");
   SolutionPrefab = engine::layout::Get<std::string>(props, "SolutionPrefab", SolutionPrefab);
+  answerRowMaxWidth = engine::layout::Get<float>(props, "answerRowMaxWidth", answerRowMaxWidth);
   if (props.contains("solutionsBg")) solutionsBg = ctx.ResolveComponent<engine::Image>(GetNode(), props["solutionsBg"]);
   if (props.contains("normalColor")) normalColor = ToColor(props["normalColor"], normalColor);
   if (props.contains("errorColor")) errorColor = ToColor(props["errorColor"], errorColor);

@@ -9,6 +9,7 @@
 #include "engine/content/Picture.h"
 #include "engine/core/Event.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
@@ -54,16 +55,14 @@ class LevelController : public engine::Component {
   int32_t hintTimes = 0;
   int32_t deleteTimes = 0;
   std::vector<SolutionController*> solutionsPool;
+  // Longer words shrink the answer row and its plate to this width.
+  float answerRowMaxWidth = 960;
 
-  // A right answer, 0.2 s after the check that found it: the game manager's victory call
-  // (it reads gameType, hintTimes and deleteTimes).
-  engine::Event<> OnSolved;
-  // Tutorial steps: after the opening animation, after a tile move and after a slot move.
-  engine::Event<> OnCheckTutor;
-  engine::Event<> OnLetterTutor;
-  engine::Event<> OnSolutionTutor;
-  // The play header, shown once the board has opened: (mode, difficulty, level id).
-  engine::Event<GameType, const std::string&, const std::string&> OnShowPlayPage;
+  static constexpr int32_t HintPrice = 80;
+  static constexpr int32_t DeletePrice = 160;
+  // Tutorial widgets are lifted onto a layer of this order, above the overlay.
+  static constexpr int kTutorLiftOrder = 121;
+  static constexpr int kTutorLowerOrder = 100;
 
   // Builds the board. A solution of no letters or more than kPoolSize is refused (false, an
   // error line, the board stays hidden).
@@ -81,6 +80,27 @@ class LevelController : public engine::Component {
   void onErrorEff(bool needShake);
   engine::Sequence DoShake(engine::Node* target);
   void SaveProgress();
+
+  // Props: the hint fixes one right letter, the delete empties the pool of letters the answer
+  // does not need (once a level). Without a free prop and coins enough, the shop opens.
+  void OnHintClick();
+  void OnDeleteClick();
+  void OnHintPropChanged(int32_t to);
+  void OnHintChanged(int32_t to);
+  void OnDeletePropChanged(int32_t to);
+  void OnDeleteChanged(int32_t to);
+  // Ask a friend: shares a screenshot of the board with the store link.
+  void OnShareClick();
+  bool thisShareCanTask() const;
+  engine::Routine captureScreen();
+  static std::string getUrl();
+
+  // Tutorials: four one-time steps on main levels 1, 3 and 4.
+  void checkTutor();
+  void tutor1();
+  void tutor2();
+  void tutor3();
+  void tutor4();
 
   std::string_view TypeName() const override { return "LevelController"; }
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;
@@ -100,6 +120,7 @@ class LevelController : public engine::Component {
 
  protected:
   void Awake() override;
+  void Start() override;
 
  private:
   void generateLetters(const std::vector<std::string>& solution);
@@ -107,6 +128,20 @@ class LevelController : public engine::Component {
   void restoreSaved();
   engine::Sequence doStartAnimation();
   void showButtons();
+  void fitAnswerRow(size_t letterCount);
+  void win();
+  static void refreshPropButton(engine::Node* button, int32_t to);
+  std::vector<SolutionController*> wrongSlots() const;
+  void openShop();
+  // Tutorial internals.
+  void showTutor(int step, engine::Node* widget);
+  void afterLetterMoved();
+  void afterSolutionMoved();
+  void afterHint();
+  void afterDelete();
+  static void lift(engine::Node* widget);
+  static void unlift(engine::Node* widget);
+  static void setLayerOrder(engine::Node* widget, int order);
   std::string errorGroup_;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameManager.h"
 #include "game/services/MusicController.h"
 #include "game/tasks/TipsManager.h"
 
@@ -66,7 +67,7 @@ void PlayPage::Hide() {
 
 void PlayPage::OnReturnClick() {
   MusicController::PlayMusicByName("button", 1, 1);
-  OnReturn();
+  if (auto* manager = GameManager::Instance()) manager->ReturnLevel();
 }
 
 void PlayPage::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {

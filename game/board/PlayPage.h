@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
@@ -21,8 +20,6 @@ class PlayPage : public engine::Component, public engine::SingleInstance<PlayPag
   std::vector<engine::Graphic*> headers;  // fade in on every show
   engine::Node* difficultyDesp = nullptr;
   engine::Button* returnBtn = nullptr;
-  // The level flow leaves the board from here; the tap sound is already played.
-  engine::Event<> OnReturn;
 
   // difficulty is the level record's text ("" when it has none).
   void Show(GameType gameType, const std::string& difficulty, const std::string& lvid);

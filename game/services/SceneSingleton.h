@@ -17,6 +17,7 @@ template <typename T>
 class SceneSingleton : public engine::Component {
  public:
   static T* Instance() {
+    SyncWithRuntime();
     if (IsDestroyed_) return nullptr;
     if (instance_) return instance_;
     instance_ = FindExistingInstance();
@@ -60,6 +61,7 @@ class SceneSingleton : public engine::Component {
   virtual void NotifyInstanceRepeated() { engine::Component::Destroy(this); }
 
   void Awake() override {
+    SyncWithRuntime();
     T* self = static_cast<T*>(this);
     if (!instance_) {
       instance_ = self;
@@ -90,6 +92,15 @@ class SceneSingleton : public engine::Component {
   }
 
  private:
+  // A new runtime is a new application: the flags of the last one do not carry over.
+  static void SyncWithRuntime() {
+    uint64_t generation = engine::Runtime::Get().Generation();
+    if (generation == generation_) return;
+    generation_ = generation;
+    instance_ = nullptr;
+    IsAwakened_ = IsStarted_ = IsDestroyed_ = false;
+  }
+
   static T* Find(engine::Node& node) {
     for (size_t i = 0; i < node.ChildCount(); ++i) {
       engine::Node* child = node.Child(i);
@@ -102,6 +113,7 @@ class SceneSingleton : public engine::Component {
 
   inline static T* instance_ = nullptr;
   inline static bool IsAwakened_ = false, IsStarted_ = false, IsDestroyed_ = false;
+  inline static uint64_t generation_ = 0;
 };
 
 }  // namespace game

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Analytics.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/ShareSheet.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EngineComponents.h"
@@ -21,9 +24,10 @@
 #include "game/board/LevelController.h"
 #include "game/board/Utf8Letters.h"
 #include "game/core/ApplicationModel.h"
+#include "game/core/GameManager.h"
 
-// The real board layout in a headless world: in-memory store, seeded random, recorded sounds,
-// haptics and log lines.
+// The real play screen in a headless world: in-memory store, seeded random, recorded sounds,
+// haptics, analytics, shares and log lines.
 class BoardTest : public ::testing::Test {
  protected:
   BoardTest() {
@@ -36,21 +40,27 @@ class BoardTest : public ::testing::Test {
     auto haptics = std::make_unique<engine::RecordingHaptics>();
     impacts = haptics.get();
     engine::Services::SetHaptics(std::move(haptics));
+    auto sink = std::make_unique<engine::RecordingAnalytics>();
+    analytics = sink.get();
+    engine::Services::SetAnalytics(std::move(sink));
+    auto sheet = std::make_unique<engine::RecordingShareSheet>();
+    shares = sheet.get();
+    engine::Services::SetShare(std::move(sheet));
     rt.random.Seed(7);
     logSink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
       if (level != engine::LogLevel::Info) problems.emplace_back(text);
     });
-    engine::Node* canvas = rt.CreateRoot("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    canvas->AddComponent<engine::GraphicRaycaster>();
-    board = engine::Layouts::Instantiate("board", canvas)->GetComponent<game::LevelController>();
+    EXPECT_TRUE(rt.Scenes().LoadScene("play"));
     rt.Frame();
+    rt.Frame();  // the game manager's start-up fits the board
+    board = rt.World().Find("Canvas/board")->GetComponent<game::LevelController>();
+    manager = game::GameManager::Instance();
   }
   ~BoardTest() override { engine::Log::RemoveSink(logSink); }
 
   // Opens a level and lets the opening animation finish.
   bool Open(const std::string& solution, game::GameType type = game::GameType::Main, const std::string& id = "7") {
-    bool built = board->InitGame(type, {id, solution, "", ""}, {});
+    bool built = manager->generateMap(type, {id, solution, "", ""}, {});
     rt.AdvanceSeconds(1);
     return built;
   }
@@ -88,5 +98,16 @@ class BoardTest : public ::testing::Test {
   engine::RecordingHaptics* impacts = nullptr;
   std::vector<std::string> problems;
   int logSink = 0;
+  // Names of the analytics events since the last call.
+  std::vector<std::string> Events() {
+    std::vector<std::string> names;
+    for (auto& e : analytics->TakeEvents()) names.push_back(e.name);
+    return names;
+  }
+  engine::Node* Find(const std::string& path) { return rt.World().Find(path); }
+
+  engine::RecordingAnalytics* analytics = nullptr;
+  engine::RecordingShareSheet* shares = nullptr;
   game::LevelController* board = nullptr;
+  game::GameManager* manager = nullptr;
 };

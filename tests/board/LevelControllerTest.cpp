@@ -102,10 +102,10 @@ TEST_F(BoardTest, FullRowAndFixedSlotIgnoreTaps) {
   EXPECT_EQ(Answer(), "PAN");
 }
 
-TEST_F(BoardTest, RightAnswerFiresOnSolvedOnceAfterTheDelay) {
+TEST_F(BoardTest, RightAnswerCompletesTheLevelOnceAfterTheDelay) {
   ASSERT_TRUE(Open("PIÑA"));
   int solved = 0;
-  board->OnSolved.Add([&] { ++solved; });
+  manager->OnShowVictory.Add([&](auto&&...) { ++solved; });
   Type("PIÑ");
   board->OnLetterClick(Tile("A"), false);
   rt.AdvanceSeconds(0.25);  // check at 0.1 s, victory 0.2 s later
@@ -120,7 +120,7 @@ TEST_F(BoardTest, RightAnswerFiresOnSolvedOnceAfterTheDelay) {
 TEST_F(BoardTest, QuickTapsStillWinOnce) {
   ASSERT_TRUE(Open("SOL"));
   int solved = 0;
-  board->OnSolved.Add([&] { ++solved; });
+  manager->OnShowVictory.Add([&](auto&&...) { ++solved; });
   for (const char* l : {"S", "O", "L"}) board->OnLetterClick(Tile(l), false);
   rt.AdvanceSeconds(1);
   EXPECT_EQ(solved, 1) << "three checks found the answer complete";
@@ -253,4 +253,21 @@ TEST_F(BoardTest, TapsThroughTheLayoutReachTheHandlers) {
   ASSERT_TRUE(rt.GetInput().TapNode(board->solutions[0]->GetNode()));
   rt.AdvanceSeconds(0.2);
   EXPECT_EQ(Answer(), "   ");
+}
+
+TEST_F(BoardTest, LongWordsShrinkTheAnswerRowToFitTheScreen) {
+  for (std::string word : {"GATO", "ABCDEFGH", "ABCDEFGHIJKL"}) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(Open(word));
+    float screen = float(rt.Screen().width);
+    auto first = board->solutions.front()->GetNode(), last = board->solutions.back()->GetNode();
+    float half = first->RectSize().x * 0.5f * first->LossyScale().x;
+    EXPECT_GE(first->Position().x - half, 0);
+    EXPECT_LE(last->Position().x + half, screen);
+    float scale = board->SolutionParent->LocalScale().x;
+    EXPECT_FLOAT_EQ(board->solutionsBg->GetNode()->LocalScale().x, scale);
+    EXPECT_NEAR(board->solutionsBg->GetNode()->LocalPosition().y, board->SolutionParent->LocalPosition().y - 50 * scale,
+                1e-3);
+    if (word.size() <= 8) EXPECT_FLOAT_EQ(scale, 1);
+  }
 }

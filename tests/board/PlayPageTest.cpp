@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameComponents.h"
 #include "game/board/PlayPage.h"
+#include "game/core/GameManager.h"
 #include "game/tasks/TipsManager.h"
 
 using namespace engine;
@@ -130,8 +131,9 @@ TEST_F(PlayPageTest, HideHidesTheBlockAndTheHeader) {
 }
 
 TEST_F(PlayPageTest, ReturnButtonPlaysTheTapSoundAndCallsTheLevelFlow) {
+  auto* manager = rt.CreateRoot("game manager")->AddComponent<game::GameManager>();
   int returned = 0;
-  page->OnReturn.Add([&] { ++returned; });
+  manager->OnShowHome.Add([&](int) { ++returned; });
   page->Show(GameType::Main, "", "3");
   page->returnBtn->Click();
   EXPECT_EQ(returned, 1);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layout.h"
 #include "game/ads/StatisticsController.h"
+#include "game/board/BoardKeyboard.h"
 #include "game/board/LetterDesp.h"
 #include "game/board/LevelController.h"
 #include "game/board/PictureController.h"
@@ -20,6 +21,7 @@ namespace game {
 
 void RegisterComponents() {
   using engine::ComponentRegistry;
+  ComponentRegistry::Register<BoardKeyboard>("BoardKeyboard");
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");
   ComponentRegistry::Register<FPSDesp>("FPSDesp");
   ComponentRegistry::Register<GameManager>("GameManager");

@@ -46,6 +46,8 @@ bool ClippedAway(const Node* node, Vec2 screen) {
   return false;
 }
 
+Vec2 Centre(const Node* node) { return node->LocalToWorld().Apply(node->RectMin() + node->RectSize() * 0.5f); }
+
 bool LooksHidden(const Node* node, Vec2 centre) {
   if (auto* g = node->GetComponent<Graphic>(); g && (!g->Enabled() || g->Alpha() <= 0)) return true;
   Vec3 scale = node->LossyScale();
@@ -97,16 +99,21 @@ Node* Input::HitTest(Vec2 screen) {
   return item ? item->node : nullptr;
 }
 
-TapResult Input::TapNode(Node* node) {
+TapResult Input::Reach(Node* node) {
   if (!node || !node->ActiveInHierarchy() || node->IsDestroyed()) return {TapStatus::Inactive};
-  Vec2 centre = node->LocalToWorld().Apply(node->RectMin() + node->RectSize() * 0.5f);
+  Vec2 centre = Centre(node);
   if (LooksHidden(node, centre)) return {TapStatus::Hidden};
   Node* hit = HitTest(centre);
   if (!hit) return {TapStatus::NoReceiver};
   Button* button = ClickReceiver(node);
   if (!IsWithin(hit, node) && !(button && ClickReceiver(hit) == button)) return {TapStatus::Blocked, hit};
-  Tap(centre);
   return {TapStatus::Ok};
+}
+
+TapResult Input::TapNode(Node* node) {
+  TapResult result = Reach(node);
+  if (result) Tap(Centre(node));
+  return result;
 }
 
 DragHandler* Input::ActiveDrag() const {

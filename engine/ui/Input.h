@@ -59,6 +59,8 @@ class Input {
 
   // The node of the graphic a tap at this point reaches, or null.
   Node* HitTest(Vec2 screen);
+  // Whether a tap at the node's centre would reach it now.
+  TapResult Reach(Node* node);
   // For the headless driver: checks that a tap at the node's centre would reach it and, if so,
   // queues that tap for the next frame.
   TapResult TapNode(Node* node);

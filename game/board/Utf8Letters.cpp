@@ -30,4 +30,26 @@ std::vector<std::string> Utf8Letters::Split(std::string_view text) {
 
 bool Utf8Letters::IsOneLetter(std::string_view text) { return !text.empty() && Split(text).size() == 1; }
 
+std::string Utf8Letters::BoardLetter(std::string_view typed) {
+  if (typed.size() == 1) {
+    char c = typed[0];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return c >= 'A' && c <= 'Z' ? std::string(1, c) : "";
+  }
+  struct Accented {
+    std::string_view typed, letter;
+  };
+  static constexpr Accented kAccented[] = {
+      {"Ñ", "Ñ"}, {"ñ", "Ñ"}, {"Á", "A"}, {"á", "A"}, {"À", "A"}, {"à", "A"}, {"Â", "A"}, {"â", "A"},
+      {"Ä", "A"}, {"ä", "A"}, {"É", "E"}, {"é", "E"}, {"È", "E"}, {"è", "E"}, {"Ê", "E"}, {"ê", "E"},
+      {"Ë", "E"}, {"ë", "E"}, {"Í", "I"}, {"í", "I"}, {"Ì", "I"}, {"ì", "I"}, {"Î", "I"}, {"î", "I"},
+      {"Ï", "I"}, {"ï", "I"}, {"Ó", "O"}, {"ó", "O"}, {"Ò", "O"}, {"ò", "O"}, {"Ô", "O"}, {"ô", "O"},
+      {"Ö", "O"}, {"ö", "O"}, {"Ú", "U"}, {"ú", "U"}, {"Ù", "U"}, {"ù", "U"}, {"Û", "U"}, {"û", "U"},
+      {"Ü", "U"}, {"ü", "U"}, {"Ç", "C"}, {"ç", "C"},
+  };
+  for (const auto& a : kAccented)
+    if (a.typed == typed) return std::string(a.letter);
+  return "";
+}
+
 }  // namespace game

@@ -16,6 +16,9 @@ class Utf8Letters {
   static std::vector<std::string> Split(std::string_view text);
   // True when text is exactly one letter.
   static bool IsOneLetter(std::string_view text);
+  // The board letter a typed character stands for: capitals A to Z and Ñ, accents dropped
+  // ("a" and "á" are "A", "ñ" is "Ñ"); "" for anything else.
+  static std::string BoardLetter(std::string_view typed);
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/BoardCommands.h"
+#include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
@@ -80,6 +81,7 @@ int App::RunScript() {
   engine::ScriptDriver driver(*runtime_);
   frontEnd_->AddDriverCommands(driver);
   AddBoardCommands(driver);
+  AddLevelCommands(driver);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {

@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
-#include "engine/tween/TweenManager.h"
 #include "game/core/GameConstant.h"
 #include "game/core/GameManager.h"
 
@@ -39,26 +38,30 @@ bool PackagePreview::Prepare(const std::filesystem::path& file) {
 
 void PackagePreview::Start() {
   auto* manager = game::GameManager::Instance();
-  if (!manager) {
-    engine::Log::Error(engine::Log::Cat("the \"", kScene, "\" scene has no game manager: nothing to preview on"));
+  if (!manager || !manager->lvController) {
+    engine::Log::Error(engine::Log::Cat("the \"", kScene, "\" scene has no board: nothing to preview on"));
     return;
   }
-  engine::Ref<PackagePreview> self(this);
-  manager->OnShowVictory.Add([self](auto&&...) {
-    engine::NewSequence().AppendInterval(kReplayDelay).AppendCallback([self] {
-      if (auto* preview = self.Get()) {
-        engine::Prefs::Store().DeleteKey(game::GameConstant::SavedData + preview->content_.level.id);
-        preview->open();
-      }
-    });
-  });
-  manager->OnShowHome.Add([self](int) {
-    if (auto* preview = self.Get()) preview->open();
-  });
+  board_ = manager->lvController;
   open();
 }
 
+void PackagePreview::Update() {
+  auto* board = board_.Get();
+  if (!board) return;
+  if (!board->GetNode()->ActiveSelf()) {
+    // The return button released the board: open it again where it was left.
+    open();
+  } else if (board->success) {
+    solvedFor_ += float(engine::Runtime::Get().clock.DeltaTime());
+    if (solvedFor_ < kReplayDelay) return;
+    engine::Prefs::Store().DeleteKey(game::GameConstant::SavedData + content_.level.id);
+    open();
+  }
+}
+
 void PackagePreview::open() {
+  solvedFor_ = 0;
   const auto& level = content_.level;
   engine::Log::Info("previewing level " + level.id + " (\"" + level.solution + "\")");
   if (auto* manager = game::GameManager::Instance())

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "game/board/LevelController.h"
 #include "game/content/LevelPackage.h"
 
 namespace app {
@@ -24,10 +26,13 @@ class PackagePreview : public engine::Component {
 
  protected:
   void Start() override;
+  void Update() override;
 
  private:
   void open();
   game::LevelContent content_;
+  engine::Ref<game::LevelController> board_;
+  float solvedFor_ = 0;
 };
 
 }  // namespace app

@@ -4,6 +4,11 @@
 #include "game/ads/StatisticsController.h"
 #include "game/board/BoardKeyboard.h"
 #include "game/board/LetterDesp.h"
+#include "game/board/Victory.h"
+#include "game/content/LoadingManager.h"
+#include "game/content/LoadingScene.h"
+#include "game/content/ResourcesManager.h"
+#include "game/home/HomePageManager.h"
 #include "game/board/LevelController.h"
 #include "game/board/PictureController.h"
 #include "game/board/SolutionController.h"
@@ -15,6 +20,9 @@
 #include "game/services/FPSDesp.h"
 #include "game/services/MovingUpAndDownAni.h"
 #include "game/services/ZooCameraAutoFix.h"
+#include "game/settings/NetWorkErrorManager.h"
+#include "game/settings/PromotionDialog.h"
+#include "game/settings/UICountDown.h"
 #include "game/tasks/TipsManager.h"
 
 namespace game {
@@ -25,16 +33,24 @@ void RegisterComponents() {
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");
   ComponentRegistry::Register<FPSDesp>("FPSDesp");
   ComponentRegistry::Register<GameManager>("GameManager");
+  ComponentRegistry::Register<HomePageManager>("HomePageManager");
   ComponentRegistry::Register<LetterDesp>("LetterDesp");
   ComponentRegistry::Register<LevelController>("LevelController");
+  ComponentRegistry::Register<LoadingManager>("LoadingManager");
+  ComponentRegistry::Register<LoadingScene>("LoadingScene");
   ComponentRegistry::Register<MovingUpAndDownAni>("MovingUpAndDownAni");
+  ComponentRegistry::Register<NetWorkErrorManager>("NetWorkErrorManager");
   ComponentRegistry::Register<PlayPage>("PlayPage");
   ComponentRegistry::Register<PictureController>("PictureController");
+  ComponentRegistry::Register<ResourcesManager>("ResourcesManager");
   ComponentRegistry::Register<PopWindow>("PopWindow");
+  ComponentRegistry::Register<PromotionDialog>("PromotionDialog");
   ComponentRegistry::Register<ShopPop>("ShopPop");
   ComponentRegistry::Register<SolutionController>("SolutionController");
   ComponentRegistry::Register<StatisticsController>("StatisticsController");
   ComponentRegistry::Register<TipsManager>("TipsManager");
+  ComponentRegistry::Register<UICountDown>("UICountDown");
+  ComponentRegistry::Register<Victory>("Victory");
   ComponentRegistry::Register<ZooCameraAutoFix>("ZooCameraAutoFix");
 }
 

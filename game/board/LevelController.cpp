@@ -127,12 +127,18 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
   if (currSavedData && currSavedData->deleted) SetActive(deleteBtn, false);
 
   engine::Ref<LevelController> self(this);
+  int32_t build = ++builds_;
+  // A board released before it has opened skips the rest of its opening.
+  auto current = [self, build]() -> LevelController* {
+    auto* board = self.Get();
+    return board && board->builds_ == build ? board : nullptr;
+  };
   doStartAnimation()
-      .AppendCallback([self] {
-        if (auto* board = self.Get()) board->checkTutor();
+      .AppendCallback([current] {
+        if (auto* board = current()) board->checkTutor();
       })
-      .AppendCallback([self] {
-        auto* board = self.Get();
+      .AppendCallback([current] {
+        auto* board = current();
         if (!board) return;
         if (auto* header = PlayPage::Instance())
           header->Show(board->gameType, board->currLevel.difficulty, board->currLevel.id);
@@ -228,6 +234,7 @@ void LevelController::restoreSaved() {
 }
 
 void LevelController::release() {
+  ++builds_;
   // A tutorial step left unfinished keeps nothing above the overlay.
   if (!letterDesps.empty()) unlift(letterDesps[0]->GetNode());
   for (auto* slot : solutions) unlift(slot->GetNode());
@@ -297,6 +304,8 @@ void LevelController::MoveLetterToMainZone(SolutionController* solution) {
 }
 
 void LevelController::checkSuccess(bool needShake) {
+  // Checks still on their way when the board was released find nothing to check.
+  if (solutions.empty()) return;
   // Quick taps schedule several checks that all find the answer complete: win once.
   bool solvedBefore = success;
   success = true;

@@ -143,6 +143,7 @@ class LevelController : public engine::Component {
   static void unlift(engine::Node* widget);
   static void setLayerOrder(engine::Node* widget, int order);
   std::string errorGroup_;
+  int32_t builds_ = 0;  // counts builds and releases, so that a stale opening knows it is stale
 };
 
 }  // namespace game

@@ -61,6 +61,7 @@ class GameConstant {
   // A whole key despite its trailing "_".
   static constexpr const char* GreatDealPurchased = "today_only_gift_purchased_";
   static constexpr const char* SpecialOffer4CntDownStartKey = "special_offer_4_cnt_down_start";
+  static constexpr const char* AdRemoved = "adremoved";
   static constexpr const char* SpecialOffer1CntDownStartKey = "special_offer_1_cnt_down_start";
   static constexpr const char* VariantName = "variant_name";
 

@@ -1,21 +1,39 @@
 #include "game/core/GameManager.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Md5.h"
+#include "engine/core/Settings.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
+#include "engine/store/Prefs.h"
 #include "game/ads/StatisticsController.h"
 #include "game/board/LevelController.h"
 #include "game/board/PlayPage.h"
 #include "game/board/Utf8Letters.h"
+#include "game/board/Victory.h"
+#include "game/content/LoadingManager.h"
 #include "game/core/ApplicationModel.h"
+#include "game/core/GameConstant.h"
 #include "game/core/MessageCenter.h"
+#include "game/home/HomePageManager.h"
+#include "game/services/TimeUtils.h"
+#include "game/tasks/Achievements.h"
 
 namespace game {
 namespace {
 
+constexpr double kAfterBoard = 0.5;
+constexpr int32_t kStartingCoins = 200;
+
 const char* ModeName(GameType type) { return type == GameType::Daily ? "daily" : "main"; }
+
+void LogEvent(const std::string& name, const engine::AnalyticsParams& params) {
+  if (auto* stats = StatisticsController::Instance()) stats->LogEventWithParam(name, params);
+}
 
 // The id of the second daily puzzle of a date: yyyyMMdd-2.
 std::string SecondDailyId(const engine::LocalDate& d) {
@@ -24,18 +42,108 @@ std::string SecondDailyId(const engine::LocalDate& d) {
   return text;
 }
 
+void ShowHome(GameType type) {
+  if (auto* home = HomePageManager::Instance()) home->Show(type == GameType::Daily ? 2 : 1);
+}
+
 }  // namespace
 
 void GameManager::Awake() { ClaimInstance(); }
 
 void GameManager::Start() { StartRoutine(startUp()); }
 
-engine::Routine GameManager::startUp() {
-  co_await engine::NextFrame();
-  if (lvController) lvController->AjustLevel();
+float GameManager::sceneSeconds() const { return static_cast<float>(engine::Runtime::Get().clock.SceneTime()); }
+
+std::string GameManager::CreateMD5(const std::string& input) {
+  return engine::Md5Hex(input + engine::Settings::Current().Get<std::string>("content.salt", ""));
 }
 
-float GameManager::sceneSeconds() const { return static_cast<float>(engine::Runtime::Get().clock.SceneTime()); }
+std::string GameManager::generateCirleDailyId(const std::string& originId) {
+  int year = 0;
+  if (originId.size() >= 4) {
+    auto [end, ec] = std::from_chars(originId.data(), originId.data() + 4, year);
+    if (ec != std::errc() || end != originId.data() + 4) year = 0;
+  }
+  return (year % 2 != 0 ? "2" : "0") + (originId.size() > 4 ? originId.substr(4) : std::string());
+}
+
+std::string GameManager::MainLevelIdFor(int32_t counter) {
+  if (counter <= kLastContentLevel) return std::to_string(counter);
+  return std::to_string((counter - kLastContentLevel) % kRepeatCycle + kRepeatFrom);
+}
+
+void GameManager::GotoLevel(GameType type, const std::string& id, Callback onLoadingPageShowd,
+                            Callback onLevelLoaded, engine::LocalDate levelDate) {
+  gameType = type;
+  date = levelDate;
+  std::string mapId;
+  bool locally = false;
+  if (type == GameType::Daily) {
+    mapId = CreateMD5(generateCirleDailyId(id));
+  } else {
+    int32_t number = 0;
+    auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), number);
+    if (ec != std::errc() || end != id.data() + id.size()) {
+      engine::Log::Error("main level \"" + id + "\" cannot be entered: its id is not a number");
+      return;
+    }
+    mapId = CreateMD5(id);
+    locally = number <= GameConstant::MainLevelLocalCount;
+  }
+  engine::Ref<GameManager> self(this);
+  Callback retry = [self, type, id, onLoadingPageShowd, onLevelLoaded, levelDate] {
+    if (auto* manager = self.Get()) manager->GotoLevel(type, id, onLoadingPageShowd, onLevelLoaded, levelDate);
+  };
+  StartRoutine(loadLevel(type, mapId, id, locally, onLoadingPageShowd, onLevelLoaded, retry));
+}
+
+engine::Routine GameManager::loadLevel(GameType type, std::string mapId, std::string lvid, bool locally,
+                                       Callback onloadingPageShowed, Callback onLevelLoaded,
+                                       Callback onLevelLoadErrorRetry) {
+  auto* loading = LoadingManager::Instance();
+  if (!loading) {
+    engine::Log::Error("level " + lvid + " cannot open: the scene has no loading curtain");
+    co_return;
+  }
+  auto loadedFlag = std::make_shared<bool>(false);
+  engine::Ref<GameManager> self(this);
+  Callback onErrorClose = [self, type] {
+    ShowHome(type);
+    if (auto* manager = self.Get()) manager->ReleaseGame();
+    if (auto* curtain = LoadingManager::Instance()) curtain->HideLoadingPage();
+  };
+  Callback onLoaded = [loadedFlag] { *loadedFlag = true; };
+  // Built into a local first: g++ 12 mishandles temporaries inside a co_await expression.
+  engine::Routine load =
+      loading->LoadResources(mapId, type, locally, lvid, onloadingPageShowed, onLoaded, onLevelLoadErrorRetry,
+                             onErrorClose, true);
+  co_await std::move(load);
+  if (!*loadedFlag) {
+    if (onLevelLoaded) onLevelLoaded();
+    co_return;
+  }
+  LoadedABAssets* record = loading->GetABAsset(mapId);
+  std::string why;
+  const LevelContent* content = record ? record->Content(why) : nullptr;
+  if (!content) {
+    // The resources manager checked the package before it said loaded; nothing else empties it.
+    engine::Log::Error("level " + lvid + ": its package went away before the board was built");
+    onErrorClose();
+    co_return;
+  }
+  Level level = content->level;
+  level.id = lvid;
+  currLevel = level;
+  generateMap(type, currLevel, content->pictures);
+  loading->HideLoadingPage();
+  LogEvent("game_start", {{"stage", lvid}, {"mode", std::string(ModeName(type))}});
+  co_await engine::WaitSeconds{kAfterBoard};
+  ShowInterAD("game_start");
+  if (currLevel.id == "13" && engine::Prefs::Store().GetInt(GameConstant::AdRemoved, 0) != 1)
+    engine::Prefs::Store().SetInt(GameConstant::SpecialOffer1CntDownStartKey,
+                                  static_cast<int32_t>(VESK::TimeUtils::GetTimeStampSecond()));
+  if (onLevelLoaded) onLevelLoaded();
+}
 
 bool GameManager::generateMap(GameType type, const Level& level, const std::vector<engine::PicturePtr>& pictures) {
   gameType = type;
@@ -50,7 +158,7 @@ bool GameManager::generateMap(GameType type, const Level& level, const std::vect
 }
 
 void GameManager::VictoryGame(GameType type, int32_t hintTimes, int32_t deleteTimes) {
-  const std::string& id = currLevel.id;
+  const std::string id = currLevel.id;
   float played = sceneSeconds() - enterLevelTimeStamp;
   if (type == GameType::Daily) {
     if (!ApplicationModel::isLevelUnlocked(id)) MessageCenter::sendMsgTaskChange(TaskType::Daily, 4, 1);
@@ -64,14 +172,13 @@ void GameManager::VictoryGame(GameType type, int32_t hintTimes, int32_t deleteTi
   }
   ++playedLvCount;
   ApplicationModel::Record(type, id, date);
-  OnShowVictory(currLevel.solution, currLevel.difficulty, type, date);
-  if (auto* stats = StatisticsController::Instance())
-    stats->LogEventWithParam("game_finish", {{"stage", id},
-                      {"result", std::string("success")},
-                      {"mode", std::string(ModeName(type))},
-                      {"hint_num", int64_t{hintTimes}},
-                      {"delete_num", int64_t{deleteTimes}},
-                      {"time", double{played}}});
+  if (auto* victory = Victory::Instance()) victory->Show(currLevel.solution, currLevel.difficulty, type, date);
+  LogEvent("game_finish", {{"stage", id},
+                           {"result", std::string("success")},
+                           {"mode", std::string(ModeName(type))},
+                           {"hint_num", int64_t{hintTimes}},
+                           {"delete_num", int64_t{deleteTimes}},
+                           {"time", double{played}}});
 }
 
 void GameManager::ReleaseGame() {
@@ -83,14 +190,55 @@ void GameManager::ReturnLevel() {
   if (lvController) lvController->SaveProgress();
   float entered = enterLevelTimeStamp;
   ReleaseGame();
-  OnShowHome(gameType == GameType::Daily ? 2 : 1);
-  if (auto* stats = StatisticsController::Instance())
-    stats->LogEventWithParam("game_finish",
-                                                      {{"stage", currLevel.id},
-                                                       {"result", std::string("return")},
-                                                       {"mode", std::string(ModeName(gameType))},
-                                                       {"time", double{sceneSeconds() - entered}}});
+  ShowHome(gameType);
+  LogEvent("game_finish", {{"stage", currLevel.id},
+                           {"result", std::string("return")},
+                           {"mode", std::string(ModeName(gameType))},
+                           {"time", double{sceneSeconds() - entered}}});
 }
+
+void GameManager::ShowInterAD(const std::string& position) {
+  // The ad pacing and the ad facade come with the economy; until then no interstitial follows.
+  engine::Log::Info("no interstitial at " + position + ": this build has no ads");
+}
+
+engine::Routine GameManager::startUp() {
+  Achievements::Init();
+  co_await engine::NextFrame{};
+  if (lvController) lvController->AjustLevel();
+  StartRoutine(checkLogin());
+  auto& store = engine::Prefs::Store();
+  if (store.HasKey(GameConstant::PlayerFirstOpenEvent)) co_return;
+  store.SetInt(GameConstant::PlayerFirstOpenEvent, 1);
+  LogEvent("obtain_coin", {{"product_type", std::string("init")}, {"coin_num", int64_t{kStartingCoins}}});
+}
+
+engine::Routine GameManager::checkLogin() {
+  while (true) {
+    checkLoginTask();
+    co_await engine::WaitSeconds{kLoginCheckSeconds};
+  }
+}
+
+void GameManager::checkLoginTask() {
+  if (todayLoginedIn()) return;
+  auto& store = engine::Prefs::Store();
+  store.SetInt(GameConstant::LoginDays, store.GetInt(GameConstant::LoginDays, 0) + 1);
+  todayLogIn();
+  MessageCenter::sendMsgTaskChange(TaskType::Main, 1, 1);
+  MessageCenter::sendMsgTaskChange(TaskType::Daily, 1, 1);
+}
+
+std::string GameManager::todayKey() {
+  engine::LocalDate today = engine::Runtime::Get().clock.LocalToday();
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%04d_%02d_%02d", GameConstant::TodayLogin, today.year, today.month, today.day);
+  return text;
+}
+
+bool GameManager::todayLoginedIn() const { return engine::Prefs::Store().HasKey(todayKey()); }
+
+void GameManager::todayLogIn() { engine::Prefs::Store().SetInt(todayKey(), 1); }
 
 void GameManager::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/content/Picture.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 #include "game/core/GameType.h"
@@ -15,11 +15,17 @@
 namespace game {
 
 class LevelController;
+struct LoadedABAssets;
 
-// The game flow around the board: building a level's board, recording a completed level and
-// leaving a level.
+// The game flow: entering a level (its package opened under the loading curtain, its board
+// built), recording a completed level, leaving a level, and the start-up with its daily login
+// check.
 class GameManager : public engine::Component, public engine::SingleInstance<GameManager> {
  public:
+  using Callback = std::function<void()>;
+  static constexpr double kLoginCheckSeconds = 2;
+  static constexpr int32_t kLastContentLevel = 1473, kRepeatFrom = 673, kRepeatCycle = 800;
+
   LevelController* lvController = nullptr;
   GameType gameType = GameType::Main;
   engine::LocalDate date;  // the daily date of the level being played
@@ -27,11 +33,17 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
   float enterLevelTimeStamp = 0;
   int32_t playedLvCount = 0;  // completions since the last ad
 
-  // Where the flow goes after a completion and after a return: the level-complete screen
-  // (solution, difficulty, mode, date) and the home screen's page (1 main, 2 daily).
-  engine::Event<const std::string&, const std::string&, GameType, const engine::LocalDate&> OnShowVictory;
-  engine::Event<int> OnShowHome;
+  // The package name of a level: MD5 of the id and the deployment's salt, 32 hex digits.
+  static std::string CreateMD5(const std::string& input);
+  // Daily ids of years of one parity share content: 20230307-1 -> 20307-1, 20240307-1 -> 00307-1.
+  static std::string generateCirleDailyId(const std::string& originId);
+  // The content level of the main-level counter: after the last level, 674..1472 and 673 repeat.
+  static std::string MainLevelIdFor(int32_t counter);
 
+  void GotoLevel(GameType type, const std::string& id, Callback onLoadingPageShowd, Callback onLevelLoaded = nullptr,
+                 engine::LocalDate levelDate = {});
+  engine::Routine loadLevel(GameType type, std::string mapId, std::string lvid, bool locally,
+                            Callback onloadingPageShowed, Callback onLevelLoaded, Callback onLevelLoadErrorRetry);
   // Builds the board for a level whose package is open; false when the board refuses it.
   bool generateMap(GameType type, const Level& level, const std::vector<engine::PicturePtr>& pictures);
   // The board's right answer: task reports, the record, the level-complete screen, the event.
@@ -39,6 +51,13 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
   void ReleaseGame();
   // The play header's return button.
   void ReturnLevel();
+  // Whether an interstitial follows the start of a level.
+  void ShowInterAD(const std::string& position);
+
+  engine::Routine checkLogin();
+  void checkLoginTask();
+  bool todayLoginedIn() const;
+  void todayLogIn();
 
   std::string_view TypeName() const override { return "GameManager"; }
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;
@@ -49,6 +68,7 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
 
  private:
   engine::Routine startUp();
+  static std::string todayKey();
   float sceneSeconds() const;
 };
 

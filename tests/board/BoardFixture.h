@@ -105,6 +105,8 @@ class BoardTest : public ::testing::Test {
     return names;
   }
   engine::Node* Find(const std::string& path) { return rt.World().Find(path); }
+  // Levels completed so far.
+  static int Completions() { return engine::Prefs::Store().GetInt("played_total_levels", 0); }
 
   engine::RecordingAnalytics* analytics = nullptr;
   engine::RecordingShareSheet* shares = nullptr;

@@ -17,12 +17,6 @@ class GameManagerTest : public BoardTest {
 TEST_F(GameManagerTest, QuickMainCompletionReportsItsTasksRecordsAndLogs) {
   ApplicationModel::CurrMainLevelId(5);
   ASSERT_TRUE(Open("GATITO", GameType::Main, "5"));
-  int shown = 0;
-  manager->OnShowVictory.Add([&](const std::string& solution, const std::string&, GameType type, auto&) {
-    ++shown;
-    EXPECT_EQ(solution, "GATITO");
-    EXPECT_EQ(type, GameType::Main);
-  });
   rt.AdvanceSeconds(7);
   Events();
   tasks.clear();
@@ -31,7 +25,7 @@ TEST_F(GameManagerTest, QuickMainCompletionReportsItsTasksRecordsAndLogs) {
   EXPECT_EQ(tasks, (std::vector<std::array<int, 3>>{{0, 2, 1}, {1, 2, 1}, {1, 11, 1}, {1, 13, 1}}));
   EXPECT_EQ(ApplicationModel::CurrMainLevelId(), 6);
   EXPECT_EQ(manager->playedLvCount, 1);
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Completions(), 1);
   auto events = analytics->TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "game_finish");
@@ -59,13 +53,10 @@ TEST_F(GameManagerTest, SecondDailyPuzzleOfTheDateReportsOnEveryCompletion) {
 TEST_F(GameManagerTest, ReturnSavesTheBoardAndGoesHomeToTheModesTab) {
   ASSERT_TRUE(Open("SOL", GameType::Daily, "20261223-1"));
   Type("S");
-  int page = 0;
-  manager->OnShowHome.Add([&](int p) { page = p; });
   rt.AdvanceSeconds(2);
   Events();
   ASSERT_EQ(rt.GetInput().TapNode(Find("Canvas/play header/return btn")).status, engine::TapStatus::Ok);
   rt.Frame();
-  EXPECT_EQ(page, 2);
   EXPECT_FALSE(board->GetNode()->ActiveSelf());
   EXPECT_FALSE(Find("Canvas/play header")->ActiveSelf());
   EXPECT_TRUE(engine::Prefs::Store().HasKey("game_saved_data_20261223-1"));

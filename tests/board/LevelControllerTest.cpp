@@ -104,26 +104,22 @@ TEST_F(BoardTest, FullRowAndFixedSlotIgnoreTaps) {
 
 TEST_F(BoardTest, RightAnswerCompletesTheLevelOnceAfterTheDelay) {
   ASSERT_TRUE(Open("PIÑA"));
-  int solved = 0;
-  manager->OnShowVictory.Add([&](auto&&...) { ++solved; });
   Type("PIÑ");
   board->OnLetterClick(Tile("A"), false);
   rt.AdvanceSeconds(0.25);  // check at 0.1 s, victory 0.2 s later
-  EXPECT_EQ(solved, 0);
+  EXPECT_EQ(Completions(), 0);
   EXPECT_TRUE(board->success);
   rt.AdvanceSeconds(0.1);
-  EXPECT_EQ(solved, 1);
+  EXPECT_EQ(Completions(), 1);
   rt.AdvanceSeconds(1);
-  EXPECT_EQ(solved, 1);
+  EXPECT_EQ(Completions(), 1);
 }
 
 TEST_F(BoardTest, QuickTapsStillWinOnce) {
   ASSERT_TRUE(Open("SOL"));
-  int solved = 0;
-  manager->OnShowVictory.Add([&](auto&&...) { ++solved; });
   for (const char* l : {"S", "O", "L"}) board->OnLetterClick(Tile(l), false);
   rt.AdvanceSeconds(1);
-  EXPECT_EQ(solved, 1) << "three checks found the answer complete";
+  EXPECT_EQ(Completions(), 1) << "three checks found the answer complete";
 }
 
 TEST_F(BoardTest, WrongAnswerShakesInTheErrorColourUntilALetterLeaves) {
@@ -270,4 +266,14 @@ TEST_F(BoardTest, LongWordsShrinkTheAnswerRowToFitTheScreen) {
                 1e-3);
     if (word.size() <= 8) EXPECT_FLOAT_EQ(scale, 1);
   }
+}
+
+TEST_F(BoardTest, ABoardReleasedWhileOpeningNeverWinsNorShowsItsHeader) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  ASSERT_TRUE(board->InitGame(GameType::Main, {"7", "SOL", "", ""}, {}));
+  rt.AdvanceSeconds(0.3);
+  manager->ReleaseGame();
+  rt.AdvanceSeconds(2);
+  EXPECT_EQ(Completions(), 0);
+  EXPECT_FALSE(Find("Canvas/play header")->ActiveSelf());
 }

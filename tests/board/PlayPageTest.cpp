@@ -131,12 +131,10 @@ TEST_F(PlayPageTest, HideHidesTheBlockAndTheHeader) {
 }
 
 TEST_F(PlayPageTest, ReturnButtonPlaysTheTapSoundAndCallsTheLevelFlow) {
-  auto* manager = rt.CreateRoot("game manager")->AddComponent<game::GameManager>();
-  int returned = 0;
-  manager->OnShowHome.Add([&](int) { ++returned; });
+  rt.CreateRoot("game manager")->AddComponent<game::GameManager>();
   page->Show(GameType::Main, "", "3");
   page->returnBtn->Click();
-  EXPECT_EQ(returned, 1);
+  EXPECT_FALSE(page->GetNode()->ActiveSelf()) << "the level flow hid the header";
   ASSERT_EQ(mixer->History().size(), 1u);
   EXPECT_EQ(mixer->History()[0].group, "button");
 }

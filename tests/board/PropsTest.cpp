@@ -137,14 +137,12 @@ TEST_F(PropsTest, HintMovesAWronglyPlacedLetterInsteadOfTakingATile) {
 TEST_F(PropsTest, HintOnTheLastEmptySlotCompletesTheLevel) {
   Stock(1, 0, 0);
   ASSERT_TRUE(Open("SOL"));
-  int completed = 0;
-  manager->OnShowVictory.Add([&](auto&&...) { ++completed; });
   Type("SO");
   board->OnHintClick();
   rt.AdvanceSeconds(0.25);
-  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(Completions(), 0);
   rt.AdvanceSeconds(0.1);
-  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(Completions(), 1);
   EXPECT_EQ(Answer(), "SOL");
   board->OnHintClick();
   EXPECT_EQ(ApplicationModel::HintCnt(), 0) << "a solved board takes no more hints";

@@ -1,0 +1,51 @@
+#include "engine/net/Http.h"
+
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/scene/Runtime.h"
+
+namespace engine {
+namespace {
+
+// Query strings carry signatures and ids: they stay out of the log.
+std::string_view WithoutQuery(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+
+}  // namespace
+
+void HttpRequest::Finish(Result result) {
+  if (done_) return;
+  done_ = true;
+  error_ = std::move(result.error);
+  status_ = result.status;
+  bytes_ = std::move(result.bytes);
+  auto facts = Log::Cat("status ", status_, ", ", bytes_.size(), " bytes, ", result.micros / 1000, " ms");
+  if (error_.empty()) {
+    Log::Info(Log::Cat("GET ", WithoutQuery(url_), ": ", facts));
+  } else {
+    Log::Warning(Log::Cat("GET ", WithoutQuery(url_), " failed: ", error_, " (", facts, ")"));
+  }
+}
+
+void HttpRequest::Dispose() {
+  disposed_ = true;
+  done_ = true;
+  error_ = "disposed";
+  status_ = 0;
+  bytes_ = std::vector<uint8_t>();
+}
+
+WaitUntil HttpRequest::UntilDone() const {
+  return WaitUntil{[self = shared_from_this()] { return self->Done(); }};
+}
+
+HttpRequestPtr HttpGet(const std::string& url, HttpOptions options) {
+  HttpRequestPtr request(new HttpRequest(url, options));
+  if (Runtime::Exists()) {
+    HttpClient::Instance().Start(request, Runtime::Get().dispatcher.MakeRemote());
+  } else {
+    request->Finish({.error = "no running engine"});
+  }
+  return request;
+}
+
+}  // namespace engine

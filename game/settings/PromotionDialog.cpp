@@ -1,0 +1,58 @@
+#include "game/settings/PromotionDialog.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Layout.h"
+
+namespace game {
+namespace {
+
+void SetLabel(engine::Text* label, std::string_view role, std::string text) {
+  if (label)
+    label->SetText(std::move(text));
+  else
+    engine::Log::Warning("offer dialog has no " + std::string(role) + " label");
+}
+
+}  // namespace
+
+void PromotionDialog::SetPromotionDailog(const std::string& title, int coinsCnt, int deletePropCnt, int magnatePropCnt,
+                                         float price, bool onceOnly) {
+  SetLabel(this->title, "title", title);
+  SetLabel(this->coinsCnt, "coins", "+ " + std::to_string(coinsCnt));
+  SetLabel(this->deletePropCnt, "delete", "X " + std::to_string(deletePropCnt));
+  SetLabel(this->magnatePropCnt, "hint", "X " + std::to_string(magnatePropCnt));
+  SetLabel(this->price, "price", "$ " + PriceText(price));
+  if (onceOnlyTag)
+    onceOnlyTag->SetActive(onceOnly);
+  else
+    engine::Log::Warning("offer dialog has no once-only badge");
+}
+
+std::string PromotionDialog::PriceText(float price) {
+  if (!std::isfinite(price)) {
+    engine::Log::Warning("offer price is not a number; shown blank");
+    return "";
+  }
+  char text[64];
+  // Fixed notation: a price never reads as 1e+03.
+  auto end = std::to_chars(text, text + sizeof text, price, std::chars_format::fixed).ptr;
+  return std::string(text, end);
+}
+
+void PromotionDialog::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
+  Component::Load(props, ctx);
+  auto text = [&](const char* key) {
+    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
+  };
+  title = text("title");
+  coinsCnt = text("coinsCnt");
+  deletePropCnt = text("deletePropCnt");
+  magnatePropCnt = text("magnatePropCnt");
+  price = text("price");
+  if (props.contains("onceOnlyTag")) onceOnlyTag = ctx.Resolve(GetNode(), props["onceOnlyTag"]);
+}
+
+}  // namespace game

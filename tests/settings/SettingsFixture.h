@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/Services.h"
+#include "engine/scene/Layout.h"
+#include "engine/scene/Runtime.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/EngineComponents.h"
+#include "engine/ui/Input.h"
+#include "game/GameComponents.h"
+
+// A headless world with the real layouts under one canvas, an in-memory store, a virtual wall
+// clock, and recorded sounds and analytics.
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() {
+    engine::RegisterEngineComponents();
+    game::RegisterComponents();
+    engine::Prefs::Install(engine::PreferenceStore::InMemory());
+    auto mixer = std::make_unique<engine::RecordingAudioMixer>();
+    sounds = mixer.get();
+    engine::Services::SetAudio(std::move(mixer));
+    auto sink = std::make_unique<engine::RecordingAnalytics>();
+    analytics = sink.get();
+    engine::Services::SetAnalytics(std::move(sink));
+    rt.SetResourceRoot(LUMO_RESOURCE_DIR);
+    rt.clock.SetUtcNowMicros(kNow * engine::Clock::kMicros);
+    canvas = engine::Layouts::Build({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}}, nullptr);
+  }
+  ~SettingsTest() override {
+    engine::Services::SetAudio(nullptr);
+    engine::Services::SetAnalytics(nullptr);
+  }
+
+  std::vector<std::string> Sounds() {
+    std::vector<std::string> names;
+    for (auto& p : sounds->TakePlayed()) names.push_back(p.group);
+    return names;
+  }
+  std::vector<engine::RecordingAnalytics::Event> Events() { return analytics->TakeEvents(); }
+  // Taps the node as a finger would, in the next frame.
+  void Tap(engine::Node* node) {
+    ASSERT_TRUE(rt.GetInput().TapNode(node)) << node->Path();
+    rt.Frame();
+  }
+
+  static constexpr int64_t kNow = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+
+  engine::Runtime rt;
+  engine::RecordingAudioMixer* sounds = nullptr;
+  engine::RecordingAnalytics* analytics = nullptr;
+  engine::Node* canvas = nullptr;
+};

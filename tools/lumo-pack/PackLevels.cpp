@@ -1,0 +1,134 @@
+#include "tools/lumo-pack/PackLevels.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/core/Md5.h"
+#include "engine/core/Settings.h"
+#include "tools/lumo-pack/CardPictures.h"
+#include "tools/lumo-pack/PackageWriter.h"
+
+namespace pack {
+namespace {
+namespace fs = std::filesystem;
+using engine::Log;
+
+constexpr size_t kSaltLength = 8;
+
+// The salt is a secret shared with the content server: no message ever shows it.
+std::optional<std::string> ReadSalt(const fs::path& config) {
+  engine::Settings settings;
+  if (!settings.LoadFile(config)) return std::nullopt;
+  if (!settings.Has("content.salt")) {
+    Log::Error("lumo-pack: " + config.string() + " has no setting content.salt");
+    return std::nullopt;
+  }
+  std::string salt = settings.Get<std::string>("content.salt", "");
+  bool wellFormed = salt.size() == kSaltLength &&
+                    std::all_of(salt.begin(), salt.end(), [](unsigned char c) { return c < 0x80 && std::isalnum(c); });
+  if (!wellFormed) {
+    Log::Error("lumo-pack: content.salt in " + config.string() + " must be 8 ASCII letters and digits");
+    return std::nullopt;
+  }
+  return salt;
+}
+
+bool IsLocal(const LevelEntry& level, int localCount) {
+  return level.kind == LevelKind::Main && std::stoi(level.id) <= localCount;
+}
+
+bool LogErrors(const std::vector<std::string>& errors, const char* what) {
+  for (const std::string& error : errors) Log::Error("lumo-pack: " + error);
+  if (!errors.empty()) Log::Error(Log::Cat("lumo-pack: nothing written; ", what, ": ", errors.size()));
+  return errors.empty();
+}
+
+bool MakeFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) Log::Error("lumo-pack: cannot make the folder " + folder.string() + ": " + ec.message());
+  return !ec;
+}
+
+// A folder of this run's own, removed when it ends.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() : path_(fs::temp_directory_path() / ("lumo-pack-" + std::to_string(getpid()))) {}
+  ~TemporaryFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+PackResult PackLevels(const PackOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  PackResult result;
+  std::optional<std::string> salt = ReadSalt(options.config);
+  if (!salt) return result;
+  if (!fs::is_directory(options.art)) {
+    Log::Error("lumo-pack: the art folder " + options.art.string() + " does not exist");
+    return result;
+  }
+  ArtLibrary art(options.art);
+  Catalogue catalogue = ReadCatalogue(options.levels, art, options.rules);
+  if (!LogErrors(catalogue.errors, "errors in the catalogue")) return result;
+  if (options.check) {
+    Log::Info(Log::Cat("lumo-pack: the catalogue is sound (", catalogue.levels.size(), " levels)"));
+    result.ok = true;
+    return result;
+  }
+
+  std::vector<const LevelEntry*> chosen;
+  std::set<std::string> sources;
+  for (const LevelEntry& level : catalogue.levels) {
+    if (options.onlyLocal && !IsLocal(level, options.localCount)) continue;
+    chosen.push_back(&level);
+    sources.insert(level.pictures.begin(), level.pictures.end());
+  }
+
+  std::optional<TemporaryFolder> scratch;
+  if (!options.cache) scratch.emplace();
+  RasterOptions raster{options.cache ? *options.cache : scratch->Path(), options.jobs, options.rasterizer};
+  if (!MakeFolder(raster.cacheDir)) return result;
+  CardPictures pictures = MakeCardPictures(sources, art, raster);
+  if (!LogErrors(pictures.errors, "pictures that could not be made")) return result;
+
+  if (!MakeFolder(options.localOut) || (!options.onlyLocal && !MakeFolder(options.serverOut))) return result;
+  for (const LevelEntry* level : chosen) {
+    bool local = IsLocal(*level, options.localCount);
+    fs::path file = (local ? options.localOut : options.serverOut) / engine::Md5Hex(level->id + *salt);
+    std::array<const std::string*, 4> png;
+    for (size_t i = 0; i < png.size(); ++i) png[i] = &pictures.png.at(level->pictures[i]);
+    std::string error;
+    if (!WritePackage(file, LevelData(*level), png, error)) {
+      Log::Error("lumo-pack: level " + level->id + ": cannot write its package " + error);
+      return result;
+    }
+    ++(local ? result.local : result.server);
+  }
+
+  result.rasterised = pictures.rasterised;
+  result.reused = pictures.reused;
+  result.ok = true;
+  std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  char elapsed[32];
+  std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds.count());
+  Log::Info(Log::Cat("lumo-pack: ", result.local, " local and ", result.server, " server packages written; pictures ",
+                     result.rasterised, " rasterised, ", result.reused, " reused; ", elapsed, " s"));
+  return result;
+}
+
+}  // namespace pack

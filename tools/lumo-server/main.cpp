@@ -1,0 +1,128 @@
+// lumo-server: serves a folder of level packages to the game over HTTP.
+#include <signal.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/lumo-server/ContentServer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumo-server --dir DIR [--port N] [--host ADDRESS]\n"
+    "  --dir DIR        the folder of level packages, served at /lumo_es/assets_network/NAME\n"
+    "  --port N         the port (default: 8642; 0 picks a free one, named in the start line)\n"
+    "  --host ADDRESS   the address to listen on (default: 127.0.0.1; 0.0.0.0 serves every interface)\n"
+    "  --help           show this text\n"
+    "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n";
+
+struct Arguments {
+  server::ContentServer::Options options;
+  bool help = false;
+};
+
+std::optional<int> ParsePort(std::string_view text) {
+  int port = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
+std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      arguments.help = true;
+      continue;
+    }
+    if (arg != "--dir" && arg != "--port" && arg != "--host") {
+      error = "unknown option: " + std::string(arg);
+      return std::nullopt;
+    }
+    if (i + 1 >= argc) {
+      error = std::string(arg) + " needs a value";
+      return std::nullopt;
+    }
+    std::string_view value = argv[++i];
+    if (arg == "--dir") {
+      arguments.options.dir = value;
+    } else if (arg == "--host") {
+      arguments.options.host = value;
+    } else if (auto port = ParsePort(value)) {
+      arguments.options.port = *port;
+    } else {
+      error = "--port needs a whole number from 0 to 65535";
+      return std::nullopt;
+    }
+  }
+  if (!arguments.help && arguments.options.dir.empty()) {
+    error = "--dir is needed";
+    return std::nullopt;
+  }
+  return arguments;
+}
+
+std::string Address(const std::string& host, int port) {
+  bool ipv6 = host.find(':') != std::string::npos;
+  return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto arguments = Parse(argc, argv, error);
+  if (!arguments) {
+    std::fprintf(stderr, "lumo-server: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (arguments->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const auto& options = arguments->options;
+  if (!std::filesystem::is_directory(options.dir)) {
+    std::fprintf(stderr, "lumo-server: %s is not a folder\n", options.dir.c_str());
+    return 1;
+  }
+
+  // SIGINT and SIGTERM are taken by sigtimedwait below. Blocked before any thread starts, so that
+  // every thread inherits the mask and none is interrupted.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  // The log is buffered and flushed once a second, so that writing it never holds a request up.
+  static char logBuffer[1 << 16];
+  std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
+  server::ContentServer contentServer(options, [](std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);  // one locked write: lines never interleave
+  });
+  if (!contentServer.Start()) {
+    std::fprintf(stderr, "lumo-server: cannot listen on %s (in use, or not an address of this machine)\n",
+                 Address(options.host, options.port).c_str());
+    return 1;
+  }
+  std::printf("lumo-server: serving %s at %s/lumo_es/assets_network/\n",
+              std::filesystem::absolute(options.dir).lexically_normal().c_str(),
+              Address(options.host, contentServer.Port()).c_str());
+  std::fflush(stdout);
+
+  const timespec oneSecond{1, 0};
+  int signal;
+  while ((signal = sigtimedwait(&stopSignals, nullptr, &oneSecond)) < 0) std::fflush(stdout);
+  std::printf("lumo-server: stopping on %s\n", strsignal(signal));
+  contentServer.Stop();
+  std::fflush(stdout);
+  return 0;
+}

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "engine/automation/NodeDump.h"
 #include "engine/core/Log.h"
+#include "engine/net/Http.h"
 #include "engine/platform/Services.h"
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
@@ -151,6 +153,14 @@ int ScriptDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+void ScriptDriver::StepFrame() {
+  runtime_.Frame();
+  // Downloads take real time while the script's clock is virtual: a frame waits a little for
+  // those on their way, so that a script's waits mean what they would to a player.
+  for (int i = 0; i < kNetworkWaitMillis && HttpInFlight() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 std::string ScriptDriver::Expect(const Args& args) {
   if (args.size() < 3) throw DriverError("usage: expect COMMAND [ARGS...] EXPECTED");
   Args command(args.begin() + 1, args.end() - 1);
@@ -167,14 +177,15 @@ void ScriptDriver::AddEngineCommands() {
     Need(a, 1, "wait SECONDS");
     double seconds = ToNumber(a[1]);
     if (seconds < 0) throw DriverError("wait needs a positive number of seconds");
-    runtime_.AdvanceSeconds(seconds);
+    int64_t until = runtime_.clock.GameMicros() + int64_t(seconds * Clock::kMicros + 0.5);
+    while (runtime_.clock.GameMicros() < until) StepFrame();
     return std::string("ok");
   });
   AddCommand("frames", [this](const Args& a) {
     Need(a, 1, "frames N");
     double n = ToNumber(a[1]);
     if (n < 0 || n != std::floor(n)) throw DriverError("frames needs a whole number");
-    for (int i = 0; i < int(n); ++i) runtime_.Frame();
+    for (int i = 0; i < int(n); ++i) StepFrame();
     return std::string("ok");
   });
   AddCommand("tap", [this](const Args& a) {

@@ -36,7 +36,10 @@ class ScriptDriver {
   static Args Split(const std::string& line);
 
  private:
+  // Real milliseconds a frame may wait for downloads on their way.
+  static constexpr int kNetworkWaitMillis = 50;
   void AddEngineCommands();
+  void StepFrame();
   std::string Expect(const Args& args);
   Runtime& runtime_;
   std::map<std::string, Command, std::less<>> commands_;

@@ -48,4 +48,6 @@ HttpRequestPtr HttpGet(const std::string& url, HttpOptions options) {
   return request;
 }
 
+size_t HttpInFlight() { return HttpClient::InFlight(); }
+
 }  // namespace engine

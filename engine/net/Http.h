@@ -77,5 +77,7 @@ using HttpRequestPtr = std::shared_ptr<HttpRequest>;
 // verified) or file:// (the game's own packaged files). Redirects are followed to http(s) only.
 // Call it on the main thread of a running engine::Runtime; without one the request fails at once.
 HttpRequestPtr HttpGet(const std::string& url, HttpOptions options = {});
+// GETs started whose results have not been posted to the main thread yet (any thread).
+size_t HttpInFlight();
 
 }  // namespace engine

@@ -77,6 +77,7 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> request, Dispatcher::Remote 
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(transfer));
+    ++inFlight_;
   }
   curl_multi_wakeup(multi_);
 }
@@ -163,6 +164,7 @@ void HttpClient::Remove(CURL* easy) {
   curl_multi_remove_handle(multi_, easy);
   curl_easy_cleanup(easy);
   running_.erase(easy);
+  --inFlight_;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@ class HttpClient {
 
   // Any thread. The result is posted to deliverTo, or dropped when that dispatcher is gone.
   void Start(std::shared_ptr<HttpRequest> request, Dispatcher::Remote deliverTo);
+  // Transfers started whose results are not yet posted (any thread; starts no client).
+  static size_t InFlight() { return inFlight_; }
 
  private:
   struct Transfer;
@@ -41,6 +44,7 @@ class HttpClient {
   bool stopping_ = false;                               // guarded by mutex_
   std::map<CURL*, std::unique_ptr<Transfer>> running_;  // the HTTP thread's own
   std::thread thread_;
+  inline static std::atomic<size_t> inFlight_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,63 @@
+// Opening a level from memory up to a built board, against the bare decoding of its four
+// pictures: the package opened, its record read, the pictures decoded, the board built.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/content/AssetPackage.h"
+#include "engine/content/ImageDecoder.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/EngineComponents.h"
+#include "game/GameComponents.h"
+#include "game/board/LevelController.h"
+#include "game/content/LevelPackage.h"
+#include "game/core/ApplicationModel.h"
+
+namespace {
+
+// The test package: four 128 × 128 clue pictures.
+std::vector<uint8_t> PackageBytes() {
+  std::ifstream file(std::filesystem::path(LUMO_RESOURCE_DIR) / "tests/fixtures/packages/gato.zip", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void BM_DecodeFourPictures(benchmark::State& state) {
+  auto package = engine::AssetPackage::Open(PackageBytes()).package;
+  std::vector<std::vector<uint8_t>> pictures;
+  for (const char* name : {"1", "2", "3", "4"}) pictures.push_back(package->ReadBytes(name).contents);
+  for (auto _ : state)
+    for (auto& bytes : pictures) benchmark::DoNotOptimize(engine::DecodePicture(std::span<const uint8_t>(bytes)));
+}
+BENCHMARK(BM_DecodeFourPictures)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenLevelToBoard(benchmark::State& state) {
+  engine::Log::SetStderr(false);
+  engine::RegisterEngineComponents();
+  game::RegisterComponents();
+  engine::Prefs::Install(engine::PreferenceStore::InMemory());
+  game::ApplicationModel::CurrMainLevelId(20);
+  engine::Runtime runtime;
+  runtime.Scenes().LoadScene("play");
+  runtime.Frame();
+  runtime.Frame();
+  auto* board = runtime.World().Find("Canvas/board")->GetComponent<game::LevelController>();
+  auto bytes = PackageBytes();
+  for (auto _ : state) {
+    auto opened = engine::AssetPackage::Open(bytes);
+    std::string error;
+    auto content = game::LevelContent::Read(*opened.package, "12", error);
+    board->InitGame(game::GameType::Main, content->level, content->pictures);
+    state.PauseTiming();
+    runtime.AdvanceSeconds(1);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenLevelToBoard)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

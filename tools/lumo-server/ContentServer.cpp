@@ -145,7 +145,9 @@ bool ContentServer::Start() {
   });
   // stop() does nothing until the accept loop runs.
   while (!http_->is_running() && !listenerEnded_) std::this_thread::yield();
-  return true;
+  if (!listenerEnded_) return true;
+  Stop();
+  return false;
 }
 
 void ContentServer::Stop() {

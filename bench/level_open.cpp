@@ -21,10 +21,17 @@
 
 namespace {
 
-// The test package: four 128 × 128 clue pictures.
+// Main level 1 as the build packs it (four 410 × 410 clue pictures), else the test package.
 std::vector<uint8_t> PackageBytes() {
-  std::ifstream file(std::filesystem::path(LUMO_RESOURCE_DIR) / "tests/fixtures/packages/gato.zip", std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
+  std::filesystem::path levels = std::filesystem::path(LUMO_BUILT_ASSETS_DIR) / "levels";
+  std::filesystem::path file = std::filesystem::path(LUMO_RESOURCE_DIR) / "tests/fixtures/packages/gato.zip";
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(levels, ec)) {
+    file = entry.path();
+    break;
+  }
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void BM_DecodeFourPictures(benchmark::State& state) {

@@ -70,6 +70,7 @@ TEST_F(FlowTest, LaterMainLevelsAndDailyPuzzlesDownload) {
   manager->GotoLevel(GameType::Daily, "20230307-2", nullptr, nullptr, {2023, 3, 7});
   ASSERT_TRUE(RunUntil([&] { return BoardShows("SOL") && game::LoadingManager::Instance()->CurtainState() == "up"; }));
   EXPECT_EQ(server.Requests(GameManager::CreateMD5("20307-2")), before);
+  for (auto& line : log.lines) EXPECT_EQ(line.text.find("t3stSalt"), std::string::npos) << line.text;
 }
 
 TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {

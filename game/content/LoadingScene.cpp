@@ -24,7 +24,8 @@ engine::Routine LoadingScene::checkConfig() {
       bar = kCreep;
     else
       bar += runtime.random.Range(kStepMin, kStepMax);
-    set(bar);
+    // The second draw may pass the quarter; the bar never shows more than it.
+    set(std::min(bar, kCreep));
     co_await engine::NextFrame{};
   }
   set(kCreep);

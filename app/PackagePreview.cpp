@@ -43,12 +43,19 @@ void PackagePreview::Start() {
     return;
   }
   board_ = manager->lvController;
+  StartRoutine(openAfterStartUp());
+}
+
+engine::Routine PackagePreview::openAfterStartUp() {
+  // The game manager fits the board to the screen one frame into its start-up.
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};
   open();
 }
 
 void PackagePreview::Update() {
   auto* board = board_.Get();
-  if (!board) return;
+  if (!board || !opened_) return;
   if (!board->GetNode()->ActiveSelf()) {
     // The return button released the board: open it again where it was left.
     open();
@@ -61,6 +68,7 @@ void PackagePreview::Update() {
 }
 
 void PackagePreview::open() {
+  opened_ = true;
   solvedFor_ = 0;
   const auto& level = content_.level;
   engine::Log::Info("previewing level " + level.id + " (\"" + level.solution + "\")");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "game/board/LevelController.h"
@@ -29,10 +30,12 @@ class PackagePreview : public engine::Component {
   void Update() override;
 
  private:
+  engine::Routine openAfterStartUp();
   void open();
   game::LevelContent content_;
   engine::Ref<game::LevelController> board_;
   float solvedFor_ = 0;
+  bool opened_ = false;
 };
 
 }  // namespace app

@@ -6,9 +6,12 @@
 #include <iostream>
 #include <thread>
 
+#include "app/AdsCommands.h"
+#include "app/AnalyticsCommands.h"
 #include "app/BoardCommands.h"
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
+#include "app/StoreCommands.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -50,6 +53,8 @@ bool App::Setup() {
   for (auto& [key, value] : options_.settings) settings.Override(key, value);
 
   engine::Prefs::Install(engine::PreferenceStore::Open(options_.dataDir / "prefs.db"));
+  InstallSandboxStore(options_.dataDir);
+  InstallAnalytics(options_.dataDir, options_.headless && options_.script.has_value());
   engine::RegisterEngineComponents();
   game::RegisterComponents();
   if (options_.headless && options_.window) runtime_->SetScreen(*options_.window);
@@ -82,6 +87,9 @@ int App::RunScript() {
   frontEnd_->AddDriverCommands(driver);
   AddBoardCommands(driver);
   AddLevelCommands(driver);
+  AddAnalyticsCommands(driver);
+  AddAdsCommands(driver);
+  AddStoreCommands(driver);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {

@@ -2,19 +2,22 @@
 
 #include "engine/scene/Layout.h"
 #include "game/ads/StatisticsController.h"
+#include "game/ads/VESKADManager.h"
 #include "game/board/BoardKeyboard.h"
 #include "game/board/LetterDesp.h"
+#include "game/board/LevelController.h"
+#include "game/board/PictureController.h"
+#include "game/board/PlayPage.h"
+#include "game/board/SolutionController.h"
 #include "game/board/Victory.h"
 #include "game/content/LoadingManager.h"
 #include "game/content/LoadingScene.h"
 #include "game/content/ResourcesManager.h"
-#include "game/home/HomePageManager.h"
-#include "game/board/LevelController.h"
-#include "game/board/PictureController.h"
-#include "game/board/SolutionController.h"
-#include "game/board/PlayPage.h"
 #include "game/core/GameManager.h"
 #include "game/economy/ShopPop.h"
+#include "game/economy/StoreConfirmDialog.h"
+#include "game/economy/VESKIAPManager.h"
+#include "game/home/HomePageManager.h"
 #include "game/home/PopWindow.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
@@ -48,9 +51,12 @@ void RegisterComponents() {
   ComponentRegistry::Register<ShopPop>("ShopPop");
   ComponentRegistry::Register<SolutionController>("SolutionController");
   ComponentRegistry::Register<StatisticsController>("StatisticsController");
+  ComponentRegistry::Register<StoreConfirmDialog>("StoreConfirmDialog");
   ComponentRegistry::Register<TipsManager>("TipsManager");
   ComponentRegistry::Register<UICountDown>("UICountDown");
+  ComponentRegistry::Register<VESKADManager>("VESKADManager");
   ComponentRegistry::Register<Victory>("Victory");
+  ComponentRegistry::Register<VESKIAPManager>("VESKIAPManager");
   ComponentRegistry::Register<ZooCameraAutoFix>("ZooCameraAutoFix");
 }
 

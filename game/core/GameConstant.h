@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace game {
@@ -35,6 +36,24 @@ class GameConstant {
   static constexpr const char* PurchaseResult = "store_purchase_result";
   static constexpr const char* UseProp = "game_pop_use";
 
+  // Store products, as the purchasing service's catalogue names them.
+  static constexpr const char* Coins240 = "240 Coins";
+  static constexpr const char* Coins500 = "500 Coins";
+  static constexpr const char* Coins1200 = "1200 Coins";
+  static constexpr const char* Coins2600 = "2600 Coins";
+  static constexpr const char* RemoveAdsProduct = "RemoveAds";
+  static constexpr const char* SpecialOffer1 = "Special Offer1";
+  static constexpr const char* SpecialOffer2 = "Special Offer2";
+  static constexpr const char* SpecialOffer3 = "Special Offer3";
+  static constexpr const char* SpecialOffer4 = "Special Offer4";
+  static constexpr const char* GreatDeal1 = "Great Deal1";
+  static constexpr const char* MasterBundle1 = "Master Bundle1";
+  static constexpr const char* SuperBundle1 = "Super Bundle1";
+  static constexpr const char* MegaBundle1 = "Mega Bundle1";
+  static constexpr std::array<const char*, 13> StoreProducts = {
+      Coins240,      Coins500,      Coins1200,  Coins2600,     RemoveAdsProduct, SpecialOffer1, SpecialOffer2,
+      SpecialOffer3, SpecialOffer4, GreatDeal1, MasterBundle1, SuperBundle1,     MegaBundle1};
+
   // Prefix of every level package URL: the content server's base address (setting
   // "content.server") followed by "lumo_es/assets_network/".
   static std::string commonUrlHearer();
@@ -64,6 +83,17 @@ class GameConstant {
   static constexpr const char* AdRemoved = "adremoved";
   static constexpr const char* SpecialOffer1CntDownStartKey = "special_offer_1_cnt_down_start";
   static constexpr const char* VariantName = "variant_name";
+
+  // The analytics facade's own keys.
+  static constexpr const char* UacDayRecord = "uac_25_record";
+  static constexpr const char* UacOpenTimes = "uac_open_times";
+  static constexpr const char* UacFirstOpenTime = "uac_first_open_time";
+  static constexpr const char* UacRetentionDay1Logged = "uac_retention_day1_logged";
+  static constexpr const char* UacRetentionWeekLogged = "uac_retention_week_logged";
+  static constexpr const char* LifeTimeInterCnt = "lifeTimeInterCnt";
+  static constexpr const char* LifeTimeRewardCnt = "lifeTimeRewardCnt";
+  static constexpr const char* AdRevenueCache = "ad_revenue_cache";
+  static constexpr const char* AdRevenueDetailCache = "ad_revenue_detail_cache";
 
   // Key prefixes.
   static constexpr const char* LevelPassed = "game_level_passed_";                // + level id

@@ -34,7 +34,9 @@ std::filesystem::path DefaultDataDir() {
 
 std::string Usage() {
   return "usage: lumo [options]\n"
-         "  --data-dir DIR    the player's data folder (default: " + DefaultDataDir().string() + ")\n"
+         "  --data-dir DIR    the player's data folder (default: " +
+         DefaultDataDir().string() +
+         ")\n"
          "  --config FILE     deployment settings (default: config/lumo.json)\n"
          "  --window WXH      the window's size in pixels (default: 540x960); headless, the screen's\n"
          "  --fps             show the frame time along the top of the window\n"

@@ -14,11 +14,11 @@ struct Options {
   std::filesystem::path dataDir;
   std::filesystem::path configFile;
   bool headless = false;
-  std::optional<std::string> script;                // a file, or "-" for standard input
-  std::optional<engine::ScreenSize> window;         // --window WxH; headless, the screen size
-  bool fps = false;                                 // the frame-time overlay
-  int frames = 0;                                   // quit after that many frames (0: never)
-  std::optional<std::filesystem::path> screenshot;  // with --headless
+  std::optional<std::string> script;                    // a file, or "-" for standard input
+  std::optional<engine::ScreenSize> window;             // --window WxH; headless, the screen size
+  bool fps = false;                                     // the frame-time overlay
+  int frames = 0;                                       // quit after that many frames (0: never)
+  std::optional<std::filesystem::path> screenshot;      // with --headless
   std::optional<std::filesystem::path> previewPackage;  // a level package opened onto the board
   bool help = false;
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE

@@ -72,8 +72,7 @@ void PackagePreview::open() {
   solvedFor_ = 0;
   const auto& level = content_.level;
   engine::Log::Info("previewing level " + level.id + " (\"" + level.solution + "\")");
-  if (auto* manager = game::GameManager::Instance())
-    manager->generateMap(ModeOf(level.id), level, content_.pictures);
+  if (auto* manager = game::GameManager::Instance()) manager->generateMap(ModeOf(level.id), level, content_.pictures);
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 // The board's props (hint and delete) and the ask-a-friend share.
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -60,10 +60,9 @@ std::string FormatLocalTime(int64_t localMicros) {
   year_month_day date{day};
   hh_mm_ss time{floor<milliseconds>(t - day)};
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02lld.%03lld", int(date.year()),
-                unsigned(date.month()), unsigned(date.day()), long(time.hours().count()),
-                long(time.minutes().count()), (long long)time.seconds().count(),
-                (long long)time.subseconds().count());
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02lld.%03lld", int(date.year()), unsigned(date.month()),
+                unsigned(date.day()), long(time.hours().count()), long(time.minutes().count()),
+                (long long)time.seconds().count(), (long long)time.subseconds().count());
   return text;
 }
 
@@ -73,8 +72,7 @@ std::optional<int64_t> ParseLocalTime(const std::string& text) {
   int fields = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &ms);
   if (fields < 6) return std::nullopt;
   year_month_day date{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
-  if (!date.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60 || ms < 0 || ms > 999)
-    return std::nullopt;
+  if (!date.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60 || ms < 0 || ms > 999) return std::nullopt;
   auto t = sys_days{date} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
   return duration_cast<microseconds>(t.time_since_epoch()).count();
 }
@@ -200,8 +198,9 @@ void LevelController::OnDeleteClick() {
   if (solutionsBg) {
     engine::Image* plate = solutionsBg;
     engine::Color calm = normalColor;
-    engine::NewSequence().AppendInterval(kPlateCalmDelay).AppendCallback(
-        [plate, calm] { engine::DOColor(plate, calm, kPlateCalm); });
+    engine::NewSequence().AppendInterval(kPlateCalmDelay).AppendCallback([plate, calm] {
+      engine::DOColor(plate, calm, kPlateCalm);
+    });
   }
   ReportPropUsed();
   ++deleteTimes;

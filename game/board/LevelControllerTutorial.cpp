@@ -99,8 +99,7 @@ void LevelController::afterLetterMoved() {
 }
 
 void LevelController::afterSolutionMoved() {
-  if (ApplicationModel::CurrMainLevelId() == 1 && !ApplicationModel::tutor2Finished() &&
-      gameType == GameType::Main) {
+  if (ApplicationModel::CurrMainLevelId() == 1 && !ApplicationModel::tutor2Finished() && gameType == GameType::Main) {
     if (!solutions.empty()) unlift(solutions[0]->GetNode());
     ApplicationModel::tutor2Finished(true);
   }

@@ -28,8 +28,8 @@ engine::Routine LoadingManager::LoadResources(std::string mapId, GameType type, 
   }
   if (onLoadingPageShowd) onLoadingPageShowd();
   if (auto* manager = GameManager::Instance()) manager->ReleaseGame();
-  engine::Routine open = ResourcesManager::LoadingResources(mapId, type, locally, lvid, onLoaded, onErrorRetry,
-                                                            onErrorClose);
+  engine::Routine open =
+      ResourcesManager::LoadingResources(mapId, type, locally, lvid, onLoaded, onErrorRetry, onErrorClose);
   co_await std::move(open);
 }
 

@@ -11,8 +11,7 @@ namespace game {
 class LoadingScene : public engine::Component {
  public:
   static constexpr const char* kHomeScene = "main";
-  static constexpr float kCreep = 0.25f, kStepMin = 0.005f, kStepMax = 0.007f, kLoadOffset = 0.75f,
-                         kActivateAt = 0.9f;
+  static constexpr float kCreep = 0.25f, kStepMin = 0.005f, kStepMax = 0.007f, kLoadOffset = 0.75f, kActivateAt = 0.9f;
 
   engine::Image* slider = nullptr;  // filled; its fill amount is the progress
 

@@ -125,8 +125,7 @@ engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType t
 }
 
 engine::Routine ResourcesManager::loadAssetBundle(std::string mapId, GameType type, bool locally, std::string lvid,
-                                                  Callback onLoadErrorClose, Callback onErrorRetry,
-                                                  Callback onloaded) {
+                                                  Callback onLoadErrorClose, Callback onErrorRetry, Callback onloaded) {
   std::string url;
   if (locally) {
     url = getPathByPlatform(mapId);

@@ -72,8 +72,8 @@ std::string GameManager::MainLevelIdFor(int32_t counter) {
   return std::to_string((counter - kLastContentLevel) % kRepeatCycle + kRepeatFrom);
 }
 
-void GameManager::GotoLevel(GameType type, const std::string& id, Callback onLoadingPageShowd,
-                            Callback onLevelLoaded, engine::LocalDate levelDate) {
+void GameManager::GotoLevel(GameType type, const std::string& id, Callback onLoadingPageShowd, Callback onLevelLoaded,
+                            engine::LocalDate levelDate) {
   gameType = type;
   date = levelDate;
   std::string mapId;
@@ -114,9 +114,8 @@ engine::Routine GameManager::loadLevel(GameType type, std::string mapId, std::st
   };
   Callback onLoaded = [loadedFlag] { *loadedFlag = true; };
   // Built into a local first: g++ 12 mishandles temporaries inside a co_await expression.
-  engine::Routine load =
-      loading->LoadResources(mapId, type, locally, lvid, onloadingPageShowed, onLoaded, onLevelLoadErrorRetry,
-                             onErrorClose, true);
+  engine::Routine load = loading->LoadResources(mapId, type, locally, lvid, onloadingPageShowed, onLoaded,
+                                                onLevelLoadErrorRetry, onErrorClose, true);
   co_await std::move(load);
   if (!*loadedFlag) {
     if (onLevelLoaded) onLevelLoaded();

@@ -7,8 +7,8 @@ namespace game {
 
 void Achievements::Init() {
   MessageCenter::OnTaskChanged.Assign([](TaskType type, int32_t taskId, int32_t change) {
-    engine::Log::Info(engine::Log::Cat("task progress: ", type == TaskType::Daily ? "daily " : "main ", taskId, " +",
-                                       change));
+    engine::Log::Info(
+        engine::Log::Cat("task progress: ", type == TaskType::Daily ? "daily " : "main ", taskId, " +", change));
   });
 }
 

@@ -7,8 +7,9 @@ using game::GameType;
 class GameManagerTest : public BoardTest {
  protected:
   GameManagerTest() {
-    game::MessageCenter::OnTaskChanged.Assign(
-        [this](game::TaskType type, int32_t id, int32_t change) { tasks.push_back({int(type), id, change}); });
+    game::MessageCenter::OnTaskChanged.Assign([this](game::TaskType type, int32_t id, int32_t change) {
+      tasks.push_back({int(type), id, change});
+    });
   }
   ~GameManagerTest() override { game::MessageCenter::OnTaskChanged.Assign(nullptr); }
   std::vector<std::array<int, 3>> tasks;

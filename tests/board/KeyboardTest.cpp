@@ -17,7 +17,7 @@ class KeyboardTest : public BoardTest {
 TEST(BoardLetter, TypedCharactersBecomeBoardLetters) {
   struct Case {
     const char *typed, *letter;
-  } cases[] = {{"a", "A"}, {"Z", "Z"}, {"ñ", "Ñ"}, {"Ñ", "Ñ"}, {"á", "A"}, {"Ü", "U"},
+  } cases[] = {{"a", "A"}, {"Z", "Z"}, {"ñ", "Ñ"}, {"Ñ", "Ñ"}, {"á", "A"},  {"Ü", "U"},
                {"1", ""},  {" ", ""},  {"¿", ""},  {"ß", ""},  {"\xC3", ""}};
   for (auto& c : cases) EXPECT_EQ(game::Utf8Letters::BoardLetter(c.typed), c.letter) << c.typed;
 }

@@ -110,7 +110,8 @@ TEST_F(PropsTest, HintFixesOneLetterAndPaysCoinsWithItsReports) {
   EXPECT_EQ(tasks, (std::vector<Task>{{1, 8, 80}, {1, 3, 1}, {0, 3, 1}}));
   auto events = analytics->Events();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].params, (engine::AnalyticsParams{{"product_type", std::string("hint")}, {"coin_num", int64_t{80}}}));
+  EXPECT_EQ(events[0].params,
+            (engine::AnalyticsParams{{"product_type", std::string("hint")}, {"coin_num", int64_t{80}}}));
   EXPECT_EQ(events[1].params, (engine::AnalyticsParams{{"stage", std::string("7")}, {"name", std::string("hint")}}));
   auto played = Played();
   EXPECT_NE(std::find(played.begin(), played.end(), "bought_joker"), played.end());
@@ -206,8 +207,8 @@ TEST_F(PropsTest, ShareSendsTheBoardAndCountsOncePerFiveMinutes) {
   EXPECT_TRUE(shares->Requests().empty()) << "the picture is taken at the end of the frame";
   rt.Frame();
   ASSERT_EQ(shares->Requests().size(), 1u);
-  EXPECT_EQ(shares->Requests()[0],
-            (engine::RecordingShareSheet::Request{"7", "¿Me pueden ayudar con este rompecabezas? Haga clic aquí:\n", ""}));
+  EXPECT_EQ(shares->Requests()[0], (engine::RecordingShareSheet::Request{
+                                       "7", "¿Me pueden ayudar con este rompecabezas? Haga clic aquí:\n", ""}));
   EXPECT_EQ(shareTasks(), 1);
 
   rt.clock.AdvanceWall(299 * engine::Clock::kMicros);

@@ -37,20 +37,22 @@ class TestContentServer {
   };
 
   TestContentServer() {
-    server_.Get(R"(/lumo_es/assets_network/([0-9a-f]{32}))", [this](const httplib::Request& req, httplib::Response& res) {
-      Answer answer;
-      {
-        std::lock_guard lock(mutex_);
-        auto it = answers_.find(req.matches[1]);
-        answer = it == answers_.end() ? Answer{404, "", {}} : it->second;
-        ++requests_[req.matches[1]];
-      }
-      // A slow answer gives up when the test ends.
-      for (auto waited = std::chrono::milliseconds(0); waited < answer.delay && !stopping_; waited += std::chrono::milliseconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      res.status = answer.status;
-      res.set_content(answer.body, "application/zip");
-    });
+    server_.Get(R"(/lumo_es/assets_network/([0-9a-f]{32}))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  Answer answer;
+                  {
+                    std::lock_guard lock(mutex_);
+                    auto it = answers_.find(req.matches[1]);
+                    answer = it == answers_.end() ? Answer{404, "", {}} : it->second;
+                    ++requests_[req.matches[1]];
+                  }
+                  // A slow answer gives up when the test ends.
+                  for (auto waited = std::chrono::milliseconds(0); waited < answer.delay && !stopping_;
+                       waited += std::chrono::milliseconds(10))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  res.status = answer.status;
+                  res.set_content(answer.body, "application/zip");
+                });
     server_.set_keep_alive_max_count(1);  // no idle connection holds the shutdown up
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -92,8 +94,9 @@ class FlowTest : public ::testing::Test {
     auto sink = std::make_unique<engine::RecordingAnalytics>();
     analytics = sink.get();
     engine::Services::SetAnalytics(std::move(sink));
-    localDir = std::filesystem::temp_directory_path() / ("lumo-flow-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    localDir =
+        std::filesystem::temp_directory_path() / ("lumo-flow-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(localDir);
     auto& settings = engine::Settings::Current();
     saved = settings;

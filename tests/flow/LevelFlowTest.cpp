@@ -29,7 +29,8 @@ TEST(LevelIds, PackageNamesAndCycles) {
 
   struct Daily {
     const char *id, *cycled;
-  } dailies[] = {{"20230307-1", "20307-1"}, {"20240307-2", "00307-2"}, {"20220307-2", "00307-2"}, {"abcd0307-1", "00307-1"}};
+  } dailies[] = {
+      {"20230307-1", "20307-1"}, {"20240307-2", "00307-2"}, {"20220307-2", "00307-2"}, {"abcd0307-1", "00307-1"}};
   for (auto& d : dailies) EXPECT_EQ(GameManager::generateCirleDailyId(d.id), d.cycled) << d.id;
 
   struct Main {
@@ -91,7 +92,7 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
   struct Case {
     const char* name;
     std::optional<TestContentServer::Answer> answer;  // none: nothing listens
-    bool reported;                                     // "load_level_fail"
+    bool reported;                                    // "load_level_fail"
   };
   const Case cases[] = {
       {"server down", std::nullopt, true},
@@ -192,9 +193,11 @@ TEST_F(FlowTest, QueueAndEvictionRules) {
     loaded.clear();
     float now = float(rt.clock.SceneTime());
     for (int i = 0; i < mains; ++i)
-      loaded.push_back(std::make_unique<game::LoadedABAssets>("m", nullptr, std::to_string(40 + i), GameType::Main, now));
+      loaded.push_back(
+          std::make_unique<game::LoadedABAssets>("m", nullptr, std::to_string(40 + i), GameType::Main, now));
     for (int i = 0; i < dailies; ++i)
-      loaded.push_back(std::make_unique<game::LoadedABAssets>("d", nullptr, "20261223-1", GameType::Daily, now - dailyAge));
+      loaded.push_back(
+          std::make_unique<game::LoadedABAssets>("d", nullptr, "20261223-1", GameType::Daily, now - dailyAge));
   };
   fill(15, 5, 100);
   ResourcesManager::Trim();

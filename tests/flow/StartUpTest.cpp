@@ -5,8 +5,9 @@
 
 TEST_F(FlowTest, LoginDaysCountOncePerLocalDateEvenAcrossMidnight) {
   std::vector<std::array<int, 3>> tasks;
-  game::MessageCenter::OnTaskChanged.Assign(
-      [&](game::TaskType type, int32_t id, int32_t change) { tasks.push_back({int(type), id, change}); });
+  game::MessageCenter::OnTaskChanged.Assign([&](game::TaskType type, int32_t id, int32_t change) {
+    tasks.push_back({int(type), id, change});
+  });
   auto& store = engine::Prefs::Store();
   int before = store.GetInt("log_in_days_record", 0);
   EXPECT_EQ(before, 1) << "the start-up counted the day it started on";

@@ -92,6 +92,10 @@ void StatisticsController::SingletonDestroyed() {
 
 void StatisticsController::NotifyInstanceRepeated() { engine::Node::Destroy(GetNode()); }
 
+void StatisticsController::Log(const std::string& eventId, const engine::AnalyticsParams& attributes) {
+  if (auto* stats = Instance()) stats->LogEventWithParam(eventId, attributes);
+}
+
 void StatisticsController::LogEventWithParam(const std::string& eventId, const engine::AnalyticsParams& attributes) {
   engine::Services::Analytics().LogEvent(eventId, attributes);
   if (eventId == GameConstant::GameStart) {

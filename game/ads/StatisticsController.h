@@ -16,6 +16,8 @@ namespace game {
 class StatisticsController : public SceneSingleton<StatisticsController> {
  public:
   void LogEventWithParam(const std::string& eventId, const engine::AnalyticsParams& attributes);
+  // LogEventWithParam on the facade, when there is one (none once the game is shutting down).
+  static void Log(const std::string& eventId, const engine::AnalyticsParams& attributes);
   // One paid ad impression; the revenue is reported once it adds up to more than a cent or two.
   void LogAdRevenue(double adRevenue, const std::string& currency, const std::string& adFormat,
                     const std::string& adSource, const std::string& biddingSource);

@@ -31,10 +31,6 @@ constexpr float kPlateCalmDelay = 0.2f, kPlateCalm = 0.2f;
 constexpr int64_t kShareTaskGapMicros = 5 * 60 * engine::Clock::kMicros;
 constexpr const char* kShareMessage = "¿Me pueden ayudar con este rompecabezas? Haga clic aquí:\n";
 
-void LogEvent(const std::string& name, const engine::AnalyticsParams& params) {
-  if (auto* stats = StatisticsController::Instance()) stats->LogEventWithParam(name, params);
-}
-
 void ReportPropUsed() {
   MessageCenter::sendMsgTaskChange(TaskType::Main, 3, 1);
   MessageCenter::sendMsgTaskChange(TaskType::Daily, 3, 1);
@@ -43,7 +39,7 @@ void ReportPropUsed() {
 void PayCoins(int32_t price, const char* product) {
   ApplicationModel::DiamondCnt(ApplicationModel::DiamondCnt() - price);
   MessageCenter::sendMsgTaskChange(TaskType::Main, 8, price);
-  LogEvent("consume_coin", {{"product_type", std::string(product)}, {"coin_num", int64_t{price}}});
+  StatisticsController::Log("consume_coin", {{"product_type", std::string(product)}, {"coin_num", int64_t{price}}});
 }
 
 // Local wall time in microseconds since the epoch, as the share's time stamp counts it.
@@ -157,7 +153,7 @@ void LevelController::OnHintClick() {
   ReportPropUsed();
   MusicController::PlayMusicByName("bought_joker", 1, 1);
   ++hintTimes;
-  LogEvent("game_pop_use", {{"stage", currLevel.id}, {"name", std::string("hint")}});
+  StatisticsController::Log("game_pop_use", {{"stage", currLevel.id}, {"name", std::string("hint")}});
 }
 
 void LevelController::OnDeleteClick() {
@@ -204,7 +200,7 @@ void LevelController::OnDeleteClick() {
   }
   ReportPropUsed();
   ++deleteTimes;
-  LogEvent("game_pop_use", {{"stage", currLevel.id}, {"name", std::string("delete")}});
+  StatisticsController::Log("game_pop_use", {{"stage", currLevel.id}, {"name", std::string("delete")}});
 }
 
 void LevelController::OnShareClick() {

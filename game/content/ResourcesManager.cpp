@@ -50,9 +50,7 @@ engine::HttpOptions DownloadOptions() {
   return options;
 }
 
-void LogLoadFailed(const std::string& lvid) {
-  if (auto* stats = StatisticsController::Instance()) stats->LogEventWithParam("load_level_fail", {{"levelid", lvid}});
-}
+void LogLoadFailed(const std::string& lvid) { StatisticsController::Log("load_level_fail", {{"levelid", lvid}}); }
 
 void LogEmptyPackage(const std::string& mapId, const std::string& why) {
   engine::Log::Error("the downloaded package " + mapId + " is empty (" + why + "): look at the asset");
@@ -72,11 +70,13 @@ void ResourcesManager::Start() { StartRoutine(DownloadWorker()); }
 
 float ResourcesManager::sceneSeconds() { return static_cast<float>(engine::Runtime::Get().clock.SceneTime()); }
 
-LoadedABAssets* ResourcesManager::GetABAsset(const std::string& mapId) const {
+LoadedABAssets* ResourcesManager::FindLoaded(const std::string& mapId) {
   for (auto& record : loaded())
     if (record->mapId == mapId) return record.get();
   return nullptr;
 }
+
+LoadedABAssets* ResourcesManager::GetABAsset(const std::string& mapId) const { return FindLoaded(mapId); }
 
 engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType type, bool locally, std::string lvid,
                                                    Callback onloaded, Callback onErrorRetry,
@@ -85,12 +85,7 @@ engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType t
   if (type == GameType::Main) {
     if (auto id = ParseId(lvid)) AddToPreLoadQ(*id);
   }
-  LoadedABAssets* record = nullptr;
-  for (auto& r : loaded())
-    if (r->mapId == mapId) {
-      record = r.get();
-      break;
-    }
+  LoadedABAssets* record = FindLoaded(mapId);
   if (!record) {
     ResourcesManager* self = Instance();
     if (!self) {
@@ -100,11 +95,7 @@ engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType t
     }
     engine::Routine fetch = self->loadAssetBundle(mapId, type, locally, lvid, onLoadErrorClose, onErrorRetry, nullptr);
     co_await std::move(fetch);
-    for (auto& r : loaded())
-      if (r->mapId == mapId) {
-        record = r.get();
-        break;
-      }
+    record = FindLoaded(mapId);
     if (!record) co_return;  // the error dialog has it
   }
   // A package that opens but is no whole level never reaches the board: it is dropped, so that

@@ -57,6 +57,8 @@ class ResourcesManager : public engine::Component, public engine::SingleInstance
   void Start() override;
 
  private:
+  // The first open package of that name, or null.
+  static LoadedABAssets* FindLoaded(const std::string& mapId);
   static float sceneSeconds();
   float errWaitSec_ = 0.5f;
 };

@@ -31,10 +31,6 @@ constexpr int32_t kStartingCoins = 200;
 
 const char* ModeName(GameType type) { return type == GameType::Daily ? "daily" : "main"; }
 
-void LogEvent(const std::string& name, const engine::AnalyticsParams& params) {
-  if (auto* stats = StatisticsController::Instance()) stats->LogEventWithParam(name, params);
-}
-
 // The id of the second daily puzzle of a date: yyyyMMdd-2.
 std::string SecondDailyId(const engine::LocalDate& d) {
   char text[32];
@@ -135,7 +131,7 @@ engine::Routine GameManager::loadLevel(GameType type, std::string mapId, std::st
   currLevel = level;
   generateMap(type, currLevel, content->pictures);
   loading->HideLoadingPage();
-  LogEvent("game_start", {{"stage", lvid}, {"mode", std::string(ModeName(type))}});
+  StatisticsController::Log("game_start", {{"stage", lvid}, {"mode", std::string(ModeName(type))}});
   co_await engine::WaitSeconds{kAfterBoard};
   ShowInterAD("game_start");
   if (currLevel.id == "13" && engine::Prefs::Store().GetInt(GameConstant::AdRemoved, 0) != 1)
@@ -172,12 +168,12 @@ void GameManager::VictoryGame(GameType type, int32_t hintTimes, int32_t deleteTi
   ++playedLvCount;
   ApplicationModel::Record(type, id, date);
   if (auto* victory = Victory::Instance()) victory->Show(currLevel.solution, currLevel.difficulty, type, date);
-  LogEvent("game_finish", {{"stage", id},
-                           {"result", std::string("success")},
-                           {"mode", std::string(ModeName(type))},
-                           {"hint_num", int64_t{hintTimes}},
-                           {"delete_num", int64_t{deleteTimes}},
-                           {"time", double{played}}});
+  StatisticsController::Log("game_finish", {{"stage", id},
+                                            {"result", std::string("success")},
+                                            {"mode", std::string(ModeName(type))},
+                                            {"hint_num", int64_t{hintTimes}},
+                                            {"delete_num", int64_t{deleteTimes}},
+                                            {"time", double{played}}});
 }
 
 void GameManager::ReleaseGame() {
@@ -190,10 +186,10 @@ void GameManager::ReturnLevel() {
   float entered = enterLevelTimeStamp;
   ReleaseGame();
   ShowHome(gameType);
-  LogEvent("game_finish", {{"stage", currLevel.id},
-                           {"result", std::string("return")},
-                           {"mode", std::string(ModeName(gameType))},
-                           {"time", double{sceneSeconds() - entered}}});
+  StatisticsController::Log("game_finish", {{"stage", currLevel.id},
+                                            {"result", std::string("return")},
+                                            {"mode", std::string(ModeName(gameType))},
+                                            {"time", double{sceneSeconds() - entered}}});
 }
 
 void GameManager::ShowInterAD(const std::string& position) {
@@ -209,7 +205,8 @@ engine::Routine GameManager::startUp() {
   auto& store = engine::Prefs::Store();
   if (store.HasKey(GameConstant::PlayerFirstOpenEvent)) co_return;
   store.SetInt(GameConstant::PlayerFirstOpenEvent, 1);
-  LogEvent("obtain_coin", {{"product_type", std::string("init")}, {"coin_num", int64_t{kStartingCoins}}});
+  StatisticsController::Log("obtain_coin",
+                            {{"product_type", std::string("init")}, {"coin_num", int64_t{kStartingCoins}}});
 }
 
 engine::Routine GameManager::checkLogin() {

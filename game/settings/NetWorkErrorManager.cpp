@@ -9,7 +9,7 @@ namespace game {
 namespace {
 
 void LogLoadFailure(const std::string& eventId, const std::string& lvid) {
-  if (auto* s = StatisticsController::Instance()) s->LogEventWithParam(eventId, {{"position", lvid}});
+  StatisticsController::Log(eventId, {{"position", lvid}});
 }
 
 }  // namespace

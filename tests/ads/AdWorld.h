@@ -18,18 +18,15 @@
 #include "game/GameComponents.h"
 #include "game/ads/HouseAds.h"
 #include "game/ads/VESKADManager.h"
+#include "support/HeadlessGame.h"
 
 // A headless world holding only the ad facade on its own root, with an in-memory store, a fixed
 // wall clock and recorded analytics. Boot() starts it with the given settings and scene props.
 class AdWorld : public ::testing::Test {
  protected:
   AdWorld() {
-    engine::RegisterEngineComponents();
-    game::RegisterComponents();
-    engine::Prefs::Install(engine::PreferenceStore::InMemory());
-    auto sink = std::make_unique<engine::RecordingAnalytics>();
-    analytics = sink.get();
-    engine::Services::SetAnalytics(std::move(sink));
+    StartHeadlessGame();
+    analytics = RecordAnalytics();
     rt.clock.SetUtcNowMicros(1'700'000'000LL * engine::Clock::kMicros);
     rt.random.Seed(3);
   }

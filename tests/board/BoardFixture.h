@@ -25,24 +25,17 @@
 #include "game/board/Utf8Letters.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameManager.h"
+#include "support/HeadlessGame.h"
 
 // The real play screen in a headless world: in-memory store, seeded random, recorded sounds,
 // haptics, analytics, shares and log lines.
 class BoardTest : public ::testing::Test {
  protected:
   BoardTest() {
-    engine::RegisterEngineComponents();
-    game::RegisterComponents();
-    engine::Prefs::Install(engine::PreferenceStore::InMemory());
-    auto audio = std::make_unique<engine::RecordingAudioMixer>();
-    sounds = audio.get();
-    engine::Services::SetAudio(std::move(audio));
-    auto haptics = std::make_unique<engine::RecordingHaptics>();
-    impacts = haptics.get();
-    engine::Services::SetHaptics(std::move(haptics));
-    auto sink = std::make_unique<engine::RecordingAnalytics>();
-    analytics = sink.get();
-    engine::Services::SetAnalytics(std::move(sink));
+    StartHeadlessGame();
+    sounds = RecordSounds();
+    impacts = RecordHaptics();
+    analytics = RecordAnalytics();
     auto sheet = std::make_unique<engine::RecordingShareSheet>();
     shares = sheet.get();
     engine::Services::SetShare(std::move(sheet));

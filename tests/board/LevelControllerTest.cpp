@@ -264,7 +264,9 @@ TEST_F(BoardTest, LongWordsShrinkTheAnswerRowToFitTheScreen) {
     EXPECT_FLOAT_EQ(board->solutionsBg->GetNode()->LocalScale().x, scale);
     EXPECT_NEAR(board->solutionsBg->GetNode()->LocalPosition().y, board->SolutionParent->LocalPosition().y - 50 * scale,
                 1e-3);
-    if (word.size() <= 8) EXPECT_FLOAT_EQ(scale, 1);
+    if (word.size() <= 8) {
+      EXPECT_FLOAT_EQ(scale, 1);
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "game/board/PlayPage.h"
 #include "game/core/GameManager.h"
 #include "game/tasks/TipsManager.h"
+#include "support/HeadlessGame.h"
 
 using namespace engine;
 using game::GameType;
@@ -28,12 +29,8 @@ namespace {
 class PlayPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
-    game::RegisterComponents();
-    Prefs::Install(PreferenceStore::InMemory());
-    auto recorder = std::make_unique<RecordingAudioMixer>();
-    mixer = recorder.get();
-    Services::SetAudio(std::move(recorder));
+    StartHeadlessGame();
+    mixer = RecordSounds();
     rt.SetResourceRoot(LUMO_RESOURCE_DIR);
     canvas = Layouts::Build({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}}, nullptr);
     page = Layouts::Instantiate("play_header", canvas)->GetComponent<PlayPage>();

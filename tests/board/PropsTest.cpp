@@ -105,7 +105,9 @@ TEST_F(PropsTest, HintFixesOneLetterAndPaysCoinsWithItsReports) {
   auto fixed = std::count_if(board->solutions.begin(), board->solutions.end(), [](auto* s) { return s->isFixed; });
   EXPECT_EQ(fixed, 1);
   for (auto* slot : board->solutions)
-    if (slot->isFixed) EXPECT_TRUE(slot->isFilledRight());
+    if (slot->isFixed) {
+      EXPECT_TRUE(slot->isFilledRight());
+    }
   EXPECT_EQ(Hidden(board), 1) << "the hinted letter came out of the pool";
   EXPECT_EQ(tasks, (std::vector<Task>{{1, 8, 80}, {1, 3, 1}, {0, 3, 1}}));
   auto events = analytics->Events();

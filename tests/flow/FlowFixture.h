@@ -25,6 +25,7 @@
 #include "game/GameComponents.h"
 #include "game/board/LevelController.h"
 #include "game/core/GameManager.h"
+#include "support/HeadlessGame.h"
 #include "support/LogCapture.h"
 
 // A content server on 127.0.0.1 for one test: each package name answers what the test set.
@@ -88,12 +89,8 @@ class TestContentServer {
 class FlowTest : public ::testing::Test {
  protected:
   FlowTest() {
-    engine::RegisterEngineComponents();
-    game::RegisterComponents();
-    engine::Prefs::Install(engine::PreferenceStore::InMemory());
-    auto sink = std::make_unique<engine::RecordingAnalytics>();
-    analytics = sink.get();
-    engine::Services::SetAnalytics(std::move(sink));
+    StartHeadlessGame();
+    analytics = RecordAnalytics();
     localDir =
         std::filesystem::temp_directory_path() / ("lumo-flow-" + std::to_string(::getpid()) + "-" +
                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -42,7 +42,9 @@ TEST(LoadingSceneTest, BarCreepsToAQuarterThenFollowsTheHomeSceneLoad) {
   while (bar->FillAmount() < 0.25f && frames < 200) {
     rt.Frame();
     float step = bar->FillAmount() - last;
-    if (bar->FillAmount() < 0.25f) EXPECT_TRUE(step >= 0.005f - 1e-6f && step <= 0.007f + 1e-6f) << step;
+    if (bar->FillAmount() < 0.25f) {
+      EXPECT_TRUE(step >= 0.005f - 1e-6f && step <= 0.007f + 1e-6f) << step;
+    }
     last = bar->FillAmount();
     ++frames;
   }

@@ -15,21 +15,16 @@
 #include "engine/ui/EngineComponents.h"
 #include "engine/ui/Input.h"
 #include "game/GameComponents.h"
+#include "support/HeadlessGame.h"
 
 // A headless world with the real layouts under one canvas, an in-memory store, a virtual wall
 // clock, and recorded sounds and analytics.
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() {
-    engine::RegisterEngineComponents();
-    game::RegisterComponents();
-    engine::Prefs::Install(engine::PreferenceStore::InMemory());
-    auto mixer = std::make_unique<engine::RecordingAudioMixer>();
-    sounds = mixer.get();
-    engine::Services::SetAudio(std::move(mixer));
-    auto sink = std::make_unique<engine::RecordingAnalytics>();
-    analytics = sink.get();
-    engine::Services::SetAnalytics(std::move(sink));
+    StartHeadlessGame();
+    sounds = RecordSounds();
+    analytics = RecordAnalytics();
     rt.SetResourceRoot(LUMO_RESOURCE_DIR);
     rt.clock.SetUtcNowMicros(kNow * engine::Clock::kMicros);
     canvas = engine::Layouts::Build({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}}, nullptr);

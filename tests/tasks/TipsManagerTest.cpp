@@ -13,6 +13,7 @@
 #include "game/GameComponents.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/tasks/TipsManager.h"
+#include "support/HeadlessGame.h"
 
 using namespace engine;
 using game::TipsManager;
@@ -24,12 +25,8 @@ namespace {
 class TipsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
-    game::RegisterComponents();
-    Prefs::Install(PreferenceStore::InMemory());
-    auto recorder = std::make_unique<RecordingAudioMixer>();
-    mixer = recorder.get();
-    Services::SetAudio(std::move(recorder));
+    StartHeadlessGame();
+    mixer = RecordSounds();
     rt.SetResourceRoot(LUMO_RESOURCE_DIR);
     Node* canvas = Layouts::Build({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}}, nullptr);
     tips = Layouts::Instantiate("notification", canvas)->GetComponent<TipsManager>();

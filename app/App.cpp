@@ -15,7 +15,10 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/LocalReviewPrompt.h"
+#include "engine/platform/Services.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/sdl/SdlUrlOpener.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/EngineComponents.h"
 #include "game/GameComponents.h"
@@ -55,6 +58,10 @@ bool App::Setup() {
   engine::Prefs::Install(engine::PreferenceStore::Open(options_.dataDir / "prefs.db"));
   InstallSandboxStore(options_.dataDir);
   InstallAnalytics(options_.dataDir, options_.headless && options_.script.has_value());
+  engine::Services::SetReview(
+      std::make_unique<engine::LocalReviewPrompt>(options_.dataDir, engine::ReviewLimits::From(settings)));
+  // A headless run never starts a browser or a mail client: the recording form logs the URL.
+  if (!options_.headless) engine::Services::SetUrls(std::make_unique<engine::SdlUrlOpener>());
   engine::RegisterEngineComponents();
   game::RegisterComponents();
   if (options_.headless && options_.window) runtime_->SetScreen(*options_.window);

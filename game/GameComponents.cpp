@@ -14,17 +14,26 @@
 #include "game/content/LoadingScene.h"
 #include "game/content/ResourcesManager.h"
 #include "game/core/GameManager.h"
+#include "game/daily/DailyPage.h"
+#include "game/economy/CoinsController.h"
+#include "game/economy/FlyCoinEffectManager.h"
+#include "game/economy/ShopPage.h"
 #include "game/economy/ShopPop.h"
 #include "game/economy/StoreConfirmDialog.h"
 #include "game/economy/VESKIAPManager.h"
 #include "game/home/HomePageManager.h"
+#include "game/home/MainPage.h"
+#include "game/home/PageBase.h"
 #include "game/home/PopWindow.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
 #include "game/services/MovingUpAndDownAni.h"
 #include "game/services/ZooCameraAutoFix.h"
+#include "game/settings/AlertDialog.h"
 #include "game/settings/NetWorkErrorManager.h"
 #include "game/settings/PromotionDialog.h"
+#include "game/settings/ReviewPromptDialog.h"
+#include "game/settings/SettingPageController.h"
 #include "game/settings/UICountDown.h"
 #include "game/tasks/TipsManager.h"
 
@@ -32,11 +41,17 @@ namespace game {
 
 void RegisterComponents() {
   using engine::ComponentRegistry;
+  ComponentRegistry::Register<AlertDialog>("AlertDialog");
   ComponentRegistry::Register<BoardKeyboard>("BoardKeyboard");
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");
+  ComponentRegistry::Register<CoinsController>("CoinsController");
+  ComponentRegistry::Register<DailyPage>("DailyPage");
+  ComponentRegistry::Register<FlyCoinEffectManager>("FlyCoinEffectManager");
   ComponentRegistry::Register<FPSDesp>("FPSDesp");
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<HomePageManager>("HomePageManager");
+  ComponentRegistry::Register<MainPage>("MainPage");
+  ComponentRegistry::Register<PageBase>("PageBase");
   ComponentRegistry::Register<LetterDesp>("LetterDesp");
   ComponentRegistry::Register<LevelController>("LevelController");
   ComponentRegistry::Register<LoadingManager>("LoadingManager");
@@ -46,8 +61,11 @@ void RegisterComponents() {
   ComponentRegistry::Register<PlayPage>("PlayPage");
   ComponentRegistry::Register<PictureController>("PictureController");
   ComponentRegistry::Register<ResourcesManager>("ResourcesManager");
+  ComponentRegistry::Register<ReviewPromptDialog>("ReviewPromptDialog");
   ComponentRegistry::Register<PopWindow>("PopWindow");
   ComponentRegistry::Register<PromotionDialog>("PromotionDialog");
+  ComponentRegistry::Register<SettingPageController>("SettingPageController");
+  ComponentRegistry::Register<ShopPage>("ShopPage");
   ComponentRegistry::Register<ShopPop>("ShopPop");
   ComponentRegistry::Register<SolutionController>("SolutionController");
   ComponentRegistry::Register<StatisticsController>("StatisticsController");

@@ -34,4 +34,15 @@ void Services::SetAnalytics(std::unique_ptr<AnalyticsSink> sink) {
   Install<AnalyticsSink, RecordingAnalytics>(std::move(sink));
 }
 
+engine::Alert& Services::Alert() { return *Slot<engine::Alert, RecordingAlert>(); }
+void Services::SetAlert(std::unique_ptr<engine::Alert> alert) {
+  Install<engine::Alert, RecordingAlert>(std::move(alert));
+}
+ReviewPrompt& Services::Review() { return *Slot<ReviewPrompt, ScriptedReviewPrompt>(); }
+void Services::SetReview(std::unique_ptr<ReviewPrompt> review) {
+  Install<ReviewPrompt, ScriptedReviewPrompt>(std::move(review));
+}
+UrlOpener& Services::Urls() { return *Slot<UrlOpener, RecordingUrlOpener>(); }
+void Services::SetUrls(std::unique_ptr<UrlOpener> urls) { Install<UrlOpener, RecordingUrlOpener>(std::move(urls)); }
+
 }  // namespace engine

@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "engine/platform/Alert.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/ReviewPrompt.h"
 #include "engine/platform/ShareSheet.h"
+#include "engine/platform/UrlOpener.h"
 
 namespace engine {
 
@@ -21,6 +24,12 @@ class Services {
   static void SetShare(std::unique_ptr<ShareSheet> share);
   static AnalyticsSink& Analytics();
   static void SetAnalytics(std::unique_ptr<AnalyticsSink> sink);
+  static engine::Alert& Alert();
+  static void SetAlert(std::unique_ptr<engine::Alert> alert);
+  static ReviewPrompt& Review();
+  static void SetReview(std::unique_ptr<ReviewPrompt> review);
+  static UrlOpener& Urls();
+  static void SetUrls(std::unique_ptr<UrlOpener> urls);
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "game/ads/StatisticsController.h"
+#include "game/ads/VESKADManager.h"
 #include "game/board/LevelController.h"
 #include "game/board/PlayPage.h"
 #include "game/board/Utf8Letters.h"
@@ -20,6 +21,7 @@
 #include "game/core/GameConstant.h"
 #include "game/core/MessageCenter.h"
 #include "game/home/HomePageManager.h"
+#include "game/home/PopWindow.h"
 #include "game/services/TimeUtils.h"
 #include "game/tasks/Achievements.h"
 
@@ -134,9 +136,13 @@ engine::Routine GameManager::loadLevel(GameType type, std::string mapId, std::st
   StatisticsController::Log("game_start", {{"stage", lvid}, {"mode", std::string(ModeName(type))}});
   co_await engine::WaitSeconds{kAfterBoard};
   ShowInterAD("game_start");
-  if (currLevel.id == "13" && engine::Prefs::Store().GetInt(GameConstant::AdRemoved, 0) != 1)
+  auto* ads = VESKADManager::Instance();
+  if (currLevel.id == "13" && !(ads && ads->AdRemoved())) {
     engine::Prefs::Store().SetInt(GameConstant::SpecialOffer1CntDownStartKey,
                                   static_cast<int32_t>(VESK::TimeUtils::GetTimeStampSecond()));
+    ShowRemoveAdsOffer();
+  }
+  if (ads && !ApplicationModel::isInProtect()) ads->ShowBanner();
   if (onLevelLoaded) onLevelLoaded();
 }
 
@@ -192,11 +198,6 @@ void GameManager::ReturnLevel() {
                                             {"time", double{sceneSeconds() - entered}}});
 }
 
-void GameManager::ShowInterAD(const std::string& position) {
-  // The ad pacing and the ad facade come with the economy; until then no interstitial follows.
-  engine::Log::Info("no interstitial at " + position + ": this build has no ads");
-}
-
 engine::Routine GameManager::startUp() {
   Achievements::Init();
   co_await engine::NextFrame{};
@@ -240,6 +241,12 @@ void GameManager::Load(const nlohmann::json& props, const engine::LayoutContext&
   Component::Load(props, ctx);
   if (props.contains("lvController"))
     lvController = ctx.ResolveComponent<LevelController>(GetNode(), props["lvController"]);
+  if (props.contains("purchaseWait")) purchaseWait = ctx.Resolve(GetNode(), props["purchaseWait"]);
+  if (props.contains("adBreakGo")) adBreakGo = ctx.Resolve(GetNode(), props["adBreakGo"]);
+  if (props.contains("flyTargetPos_head")) flyTargetPos_head = ctx.Resolve(GetNode(), props["flyTargetPos_head"]);
+  flyCoinPrefab = engine::layout::Get<std::string>(props, "flyCoinPrefab", flyCoinPrefab);
+  if (props.contains("removeAdsPop"))
+    removeAdsPop = ctx.ResolveComponent<PopWindow>(GetNode(), props["removeAdsPop"]);
 }
 
 }  // namespace game

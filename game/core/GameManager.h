@@ -15,6 +15,7 @@
 namespace game {
 
 class LevelController;
+class PopWindow;
 struct LoadedABAssets;
 
 // The game flow: entering a level (its package opened under the loading curtain, its board
@@ -51,8 +52,28 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
   void ReleaseGame();
   // The play header's return button.
   void ReturnLevel();
-  // Whether an interstitial follows the start of a level.
+
+  // The economy (GameManagerEconomy.cpp, GameManagerCoins.cpp).
+  std::string flyCoinPrefab = "fly_coin";     // the prefab of one flying coin
+  engine::Node* flyTargetPos_head = nullptr;  // the coin counter every flight ends at
+  engine::Node* purchaseWait = nullptr;       // shown while a purchase waits, 5 s at most
+  engine::Node* adBreakGo = nullptr;          // shown for half a second before an interstitial
+  PopWindow* removeAdsPop = nullptr;          // the remove-ads offer of level 13
+
+  // Credits count coins as a burst of coins lands on the counter; onFlyCompleted runs after the
+  // last one. flyTarget is accepted for callers' sake: every flight ends at flyTargetPos_head.
+  void AddCoins(int32_t count, const std::string& origin, Callback onFlyCompleted = nullptr,
+                const std::string& flyTarget = "head");
+  // Buys a store product behind the wait indicator; the alert tells the result and
+  // onPurchaseSuccess (the grant) runs only on success.
+  void Purchase(const std::string& productName, Callback onPurchaseSuccess, const std::string& origin);
+  void PurchashWaitShow();
+  void PurchaseWaitHide();
+  static void logEvent(const std::string& proName, const std::string& price, bool status, const std::string& origin);
+  // Shows an interstitial when the pacing allows it and one is ready.
   void ShowInterAD(const std::string& position);
+  // Shows a rewarded video when one is ready; adClosed(true) when it earned its reward.
+  void ShowReward(const std::string& position, std::function<void(bool)> adClosed);
 
   engine::Routine checkLogin();
   void checkLoginTask();
@@ -68,6 +89,8 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
 
  private:
   engine::Routine startUp();
+  // Level 13's offer of "Special Offer1" to players who still see ads.
+  void ShowRemoveAdsOffer();
   static std::string todayKey();
   float sceneSeconds() const;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Services.h"
 #include "engine/scene/Node.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/GameConstant.h"
@@ -18,9 +19,6 @@ void RemoveAds() {
 }
 
 }  // namespace
-
-std::function<void(const std::string&, const std::string&)> VESKIAPManager::showAlert =
-    [](const std::string& title, const std::string& message) { Log::Info(Log::Cat("alert: ", title, ": ", message)); };
 
 void VESKIAPManager::SingletonAwakened() {
   service_ = &engine::Purchasing::Service();
@@ -109,7 +107,7 @@ void VESKIAPManager::deliver(bool success, const std::string& productName) {
 }
 
 void VESKIAPManager::restoreCompleted() {
-  showAlert("Congratulation", "Restore Completed!!!");
+  engine::Services::Alert().Show("Congratulation", "Restore Completed!!!");
   finishRestore();
 }
 

@@ -22,9 +22,6 @@ class VESKIAPManager : public SceneSingleton<VESKIAPManager> {
   PurchaseCallback purchaseCallback;
   RestoreCallback restoreCallback;
 
-  // Where the native alert goes; until an alert dialog installs itself, alerts go to the log.
-  static std::function<void(const std::string& title, const std::string& message)> showAlert;
-
   void Purchase(const std::string& productName, PurchaseCallback callback);
   void Restore(RestoreCallback restoreCallback = nullptr);
   // The product waiting for its result, if any.

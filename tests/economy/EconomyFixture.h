@@ -22,7 +22,7 @@
 #include "game/economy/VESKIAPManager.h"
 
 // A headless world with an in-memory preference store, recorded sounds, a data folder of its own
-// and the alerts the glue shows. The purchasing service is installed by each test.
+// and the alerts shown. The purchasing service is installed by each test.
 class EconomyTest : public ::testing::Test {
  protected:
   EconomyTest() {
@@ -30,9 +30,9 @@ class EconomyTest : public ::testing::Test {
     game::RegisterComponents();
     engine::Prefs::Install(nullptr);
     engine::Services::SetAudio(std::make_unique<engine::RecordingAudioMixer>());
-    game::VESKIAPManager::showAlert = [this](const std::string& title, const std::string& message) {
-      alerts.emplace_back(title, message);
-    };
+    auto recorded = std::make_unique<engine::RecordingAlert>();
+    alerts = recorded.get();
+    engine::Services::SetAlert(std::move(recorded));
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dataDir = std::filesystem::temp_directory_path() /
               ("lumo-economy-" + std::string(info->test_suite_name()) + "-" + info->name());
@@ -43,7 +43,7 @@ class EconomyTest : public ::testing::Test {
     rt.reset();
     engine::Purchasing::Install(nullptr);
     engine::Services::SetAudio(nullptr);
-    game::VESKIAPManager::showAlert = [](const std::string&, const std::string&) {};
+    engine::Services::SetAlert(nullptr);
     std::filesystem::remove_all(dataDir);
   }
 
@@ -80,5 +80,5 @@ class EconomyTest : public ::testing::Test {
 
   std::filesystem::path dataDir;
   std::optional<engine::Runtime> rt;
-  std::vector<std::pair<std::string, std::string>> alerts;
+  engine::RecordingAlert* alerts = nullptr;
 };

@@ -136,7 +136,7 @@ TEST_F(SandboxTest, RemoveAdsOwnershipOutlivesTheStoreForStartUpAndRestore) {
   Glue().Restore([&restored] { ++restored; });
   EXPECT_TRUE(AdsRemoved()) << "the restore's completion takes the no-caller path";
   EXPECT_EQ(restored, 1);
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts->Shown().size(), 1u);
 }
 
 TEST_F(SandboxTest, ADamagedOwnershipFileIsKeptAsideAndNothingIsOwned) {

@@ -124,16 +124,15 @@ TEST_F(GlueTest, HearsNoResultsWhileDisabled) {
 
 TEST_F(GlueTest, RestoreAlertsOnlyOnSuccessAndCallsBackOnce) {
   for (bool success : {true, false}) {
-    alerts.clear();
+    alerts->TakeShown();
     store.restoreSucceeds = success;
     int calls = 0;
     Glue().Restore([&calls] { ++calls; });
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(Glue().restoreCallback);
-    using Alerts = std::vector<std::pair<std::string, std::string>>;
-    Alerts expected;
+    std::vector<engine::RecordingAlert::Entry> expected;
     if (success) expected = {{"Congratulation", "Restore Completed!!!"}};
-    EXPECT_EQ(alerts, expected);
+    EXPECT_EQ(alerts->Shown(), expected);
   }
   Glue().Restore();  // the settings page gives no callback
   EXPECT_EQ(store.restores, 3);

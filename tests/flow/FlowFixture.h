@@ -17,6 +17,7 @@
 #include "engine/content/AssetPackage.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/Purchasing.h"
 #include "engine/platform/Services.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -102,12 +103,16 @@ class FlowTest : public ::testing::Test {
     settings.Override("content.localDir", localDir.string());
     settings.Override("content.timeoutSeconds", "0.3");
     settings.Override("content.connectTimeoutSeconds", "0.3");
+    auto scripted = std::make_unique<engine::ScriptedPurchasing>();
+    store = scripted.get();
+    engine::Purchasing::Install(std::move(scripted));
     EXPECT_TRUE(rt.Scenes().LoadScene("main"));
     rt.Frame();
     rt.Frame();
     manager = game::GameManager::Instance();
   }
   ~FlowTest() override {
+    engine::Purchasing::Install(nullptr);
     engine::Settings::Current() = saved;
     std::filesystem::remove_all(localDir);
   }
@@ -159,5 +164,6 @@ class FlowTest : public ::testing::Test {
   engine::Runtime rt;
   engine::RecordingAnalytics* analytics = nullptr;
   game::GameManager* manager = nullptr;
+  engine::ScriptedPurchasing* store = nullptr;
   LogCapture log;
 };

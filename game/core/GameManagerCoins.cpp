@@ -1,0 +1,53 @@
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "game/ads/FirebaseManager.h"
+#include "game/ads/StatisticsController.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/GameManager.h"
+#include "game/economy/CoinsController.h"
+#include "game/services/MusicController.h"
+#include "game/services/UIUtils.h"
+
+namespace game {
+namespace {
+
+constexpr int32_t kCoinsPerFlyingCoin = 10, kFewestFlyingCoins = 5, kMostFlyingCoins = 12;
+
+// The header counter is hidden while the home screen is up: the coins then go to the counter
+// the player sees.
+engine::Node* FlightTarget(engine::Node* head) {
+  if (head && head->ActiveInHierarchy()) return head;
+  if (auto* inView = CoinsController::InView()) return inView->FlyTarget();
+  return head;
+}
+
+// A balance near the top of the range stays there instead of wrapping below zero.
+int32_t Credit(int32_t balance, int32_t share) {
+  int64_t sum = int64_t{balance} + share;
+  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void GameManager::AddCoins(int32_t count, const std::string& origin, Callback onFlyCompleted, const std::string&) {
+  MusicController::PlayMusicByName("throw_coins", 1, 1);
+  int flying = std::clamp(count / kCoinsPerFlyingCoin, kFewestFlyingCoins, kMostFlyingCoins);
+  auto collectPlayed = std::make_shared<bool>(false);
+  auto onStep = [collectPlayed](int share) {
+    ApplicationModel::MakeVibrate(engine::HapticImpact::Light);
+    ApplicationModel::DiamondCnt(Credit(ApplicationModel::DiamondCnt(), share));
+    if (*collectPlayed) return;
+    *collectPlayed = true;
+    MusicController::PlayMusicByName("collect_coins", 1, 1);
+  };
+  auto onComplete = [count, origin, onFlyCompleted] {
+    if (onFlyCompleted) onFlyCompleted();
+    StatisticsController::Log("obtain_coin", {{"product_type", origin}, {"coin_num", int64_t{count}}});
+    FirebaseManager::SetUserProperty("Coin_Num", std::to_string(ApplicationModel::DiamondCnt()));
+  };
+  VESK::UIUtils::FlyDiamond(flyCoinPrefab, FlightTarget(flyTargetPos_head), flying, count, onStep, onComplete);
+}
+
+}  // namespace game

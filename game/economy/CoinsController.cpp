@@ -1,0 +1,77 @@
+#include "game/economy/CoinsController.h"
+
+#include "engine/scene/Layout.h"
+#include "engine/ui/NameTable.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/MessageCenter.h"
+#include "game/economy/ShopPop.h"
+#include "game/home/HomePageManager.h"
+#include "game/services/MusicController.h"
+
+namespace game {
+namespace {
+
+constexpr int32_t kShortFormFrom = 9999;
+constexpr int kShopTab = 0;
+constexpr engine::NameTable<CoinPos, 2> kCoinPosNames = {{CoinPos::Main, "Main"}, {CoinPos::Other, "Other"}};
+
+}  // namespace
+
+std::string CoinsController::CoinText(int32_t value) {
+  if (value < kShortFormFrom) return std::to_string(value);
+  // Tenths of a thousand, rounded half up in integers so that no binary fraction tips a digit.
+  int64_t tenths = (int64_t{value} + 50) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "K";
+}
+
+CoinsController* CoinsController::InView() { return enabled_.empty() ? nullptr : enabled_.back(); }
+
+void CoinsController::Awake() {
+  if (!plusBtn) return;
+  plusBtn->RemoveAllListeners();
+  plusBtn->AddListener([this] { OnPlusClick(); });
+}
+
+void CoinsController::OnEnable() {
+  onCoinChanged(ApplicationModel::DiamondCnt());
+  coinHandler_ = MessageCenter::OnDiamondCntChange.Add([this](int32_t to) { onCoinChanged(to); });
+  enabled_.push_back(this);
+}
+
+void CoinsController::OnDisable() {
+  MessageCenter::OnDiamondCntChange.Remove(coinHandler_);
+  std::erase(enabled_, this);
+}
+
+void CoinsController::onCoinChanged(int32_t to) {
+  if (coinNumber) coinNumber->SetText(CoinText(to));
+}
+
+void CoinsController::OnPlusClick() {
+  if (coinPos == CoinPos::Main) {
+    // The tab switch plays the button sound itself.
+    if (auto* home = HomePageManager::Instance()) home->Show(kShopTab);
+    return;
+  }
+  MusicController::PlayMusicByName("button", 1, 1);
+  if (auto* shop = ShopPop::Instance()) shop->Show();
+}
+
+engine::Node* CoinsController::FlyTarget() const {
+  engine::Node* icon = GetNode()->Find("coin");
+  return icon ? icon : GetNode();
+}
+
+void CoinsController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
+  Component::Load(props, ctx);
+  coinPos = engine::ReadEnum(props, "coinPos", kCoinPosNames, coinPos, *this);
+  if (props.contains("coinNumber")) coinNumber = ctx.ResolveComponent<engine::Text>(GetNode(), props["coinNumber"]);
+  if (props.contains("plusBtn")) plusBtn = ctx.ResolveComponent<engine::Button>(GetNode(), props["plusBtn"]);
+}
+
+void CoinsController::Dump(nlohmann::json& out) const {
+  Component::Dump(out);
+  out["coinPos"] = engine::NameOf(kCoinPosNames, coinPos);
+}
+
+}  // namespace game

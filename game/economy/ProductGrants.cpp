@@ -1,0 +1,110 @@
+#include "game/economy/ProductGrants.h"
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
+#include "game/ads/VESKADManager.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/GameConstant.h"
+#include "game/core/GameManager.h"
+
+namespace game {
+namespace {
+
+struct Bundle {
+  const char* product;
+  int32_t coins, hints, deletes;
+  bool removesAds;
+};
+
+constexpr std::array<Bundle, 9> kBundles = {{
+    {GameConstant::RemoveAdsProduct, 0, 0, 0, true},
+    {GameConstant::SpecialOffer1, 500, 0, 0, true},
+    {GameConstant::SpecialOffer2, 200, 4, 4, false},
+    {GameConstant::SpecialOffer3, 2000, 4, 4, false},
+    {GameConstant::SpecialOffer4, 1500, 5, 5, false},
+    {GameConstant::GreatDeal1, 1000, 1, 1, false},
+    {GameConstant::MasterBundle1, 800, 2, 2, false},
+    {GameConstant::SuperBundle1, 1600, 4, 4, false},
+    {GameConstant::MegaBundle1, 3800, 8, 8, false},
+}};
+
+struct CoinPack {
+  const char* product;
+  int32_t coins;
+  const char* purchasedKey;
+};
+
+constexpr std::array<CoinPack, 4> kCoinPacks = {{
+    {GameConstant::Coins240, 240, GameConstant::Coin240Purchased},
+    {GameConstant::Coins500, 500, GameConstant::Coin500Purchased},
+    {GameConstant::Coins1200, 1200, GameConstant::Coin1200Purchased},
+    {GameConstant::Coins2600, 2600, GameConstant::Coin2600Purchased},
+}};
+
+const CoinPack* FindPack(const std::string& name) {
+  for (const auto& pack : kCoinPacks)
+    if (name == pack.product) return &pack;
+  return nullptr;
+}
+
+const Bundle* FindBundle(const std::string& name) {
+  for (const auto& bundle : kBundles)
+    if (name == bundle.product) return &bundle;
+  return nullptr;
+}
+
+void AddCoins(int32_t coins, const std::string& origin) {
+  if (coins <= 0) return;
+  if (auto* manager = GameManager::Instance())
+    manager->AddCoins(coins, origin, nullptr, "head");
+  else
+    ApplicationModel::DiamondCnt(ApplicationModel::DiamondCnt() + coins);
+}
+
+}  // namespace
+
+int32_t ProductGrants::CoinsFor(const std::string& productName) {
+  if (const auto* pack = FindPack(productName))
+    return engine::Prefs::Store().GetInt(pack->purchasedKey, 0) == 0 ? pack->coins * 2 : pack->coins;
+  if (const auto* bundle = FindBundle(productName)) return bundle->coins;
+  return 0;
+}
+
+bool ProductGrants::Grant(const std::string& productName, const std::string& coinOrigin) {
+  auto& store = engine::Prefs::Store();
+  if (const auto* pack = FindPack(productName)) {
+    AddCoins(CoinsFor(productName), coinOrigin);
+    store.SetInt(pack->purchasedKey, 1);
+    return true;
+  }
+  const auto* bundle = FindBundle(productName);
+  if (!bundle) {
+    engine::Log::Error("no grant for the unknown product \"" + productName + "\"");
+    return false;
+  }
+  if (productName == GameConstant::GreatDeal1) store.SetInt(GameConstant::GreatDealPurchased, 1);
+  AddCoins(bundle->coins, coinOrigin);
+  auto addHints = [&] {
+    if (bundle->hints) ApplicationModel::HintCnt(ApplicationModel::HintCnt() + bundle->hints);
+  };
+  auto addDeletes = [&] {
+    if (bundle->deletes) ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt() + bundle->deletes);
+  };
+  // Each change is announced as it is stored; the mega bundle adds its deletes first.
+  if (productName == GameConstant::MegaBundle1) {
+    addDeletes();
+    addHints();
+  } else {
+    addHints();
+    addDeletes();
+  }
+  if (bundle->removesAds) {
+    if (auto* ads = VESKADManager::Instance()) ads->RemoveAds();
+  }
+  return true;
+}
+
+}  // namespace game

@@ -1,0 +1,132 @@
+#include "game/home/MainPage.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Layout.h"
+#include "engine/store/Prefs.h"
+#include "game/core/ApplicationModel.h"
+#include "game/core/GameConstant.h"
+#include "game/core/GameManager.h"
+#include "game/home/HomePageManager.h"
+#include "game/home/PopWindow.h"
+#include "game/services/MusicController.h"
+#include "game/services/TimeUtils.h"
+#include "game/settings/PromotionDialog.h"
+
+namespace game {
+namespace {
+
+constexpr int32_t kGreatDealDeletes = 1, kGreatDealHints = 1;
+
+void GrantGreatDeal() {
+  engine::Prefs::Store().SetInt(GameConstant::GreatDealPurchased, 1);
+  if (auto* manager = GameManager::Instance())
+    manager->AddCoins(MainPage::kGreatDealCoins, "home_pop_purchase", nullptr, "head");
+  ApplicationModel::HintCnt(ApplicationModel::HintCnt() + kGreatDealHints);
+  ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt() + kGreatDealDeletes);
+  if (auto* page = MainPage::Instance()) page->checkGreatDealgift();
+}
+
+}  // namespace
+
+void MainPage::Awake() {
+  if (!ClaimInstance()) return;
+  if (playBtn) playBtn->AddListener([this] { OnPlayClick(); });
+  if (achievementBtn) achievementBtn->AddListener([this] { OnAchievementClick(); });
+  if (onlyGiftBtn) onlyGiftBtn->AddListener([this] { OnOnlyGiftClicked(); });
+}
+
+void MainPage::Refresh() {
+  if (lvinfo) lvinfo->SetText("Nivel " + std::to_string(ApplicationModel::CurrMainLevelId()));
+  checkGreatDealgift();
+  checkIfTodayPopedGift();
+}
+
+void MainPage::checkGreatDealgift() {
+  if (onlyGiftBtn) onlyGiftBtn->GetNode()->SetActive(!engine::Prefs::Store().HasKey(GameConstant::GreatDealPurchased));
+}
+
+void MainPage::checkIfTodayPopedGift() {
+  if (ApplicationModel::isInProtect()) return;
+  std::string key = std::string(GameConstant::TodayGreatDealPoped) + VESK::TimeUtils::GetDateStrToday();
+  auto& store = engine::Prefs::Store();
+  if (store.HasKey(key)) return;
+  store.SetInt(key, 1);
+  OnOnlyGiftClicked();
+}
+
+void MainPage::OnOnlyGiftClicked() {
+  if (engine::Prefs::Store().GetInt(GameConstant::GreatDealPurchased, 0) == 1) return;
+  MusicController::PlayMusicByName("button", 1, 1);
+  if (!onlyGiftPop) {
+    engine::Log::Warning("the main page has no great-deal pop-up");
+    return;
+  }
+  if (auto* dialog = onlyGiftPop->GetNode()->GetComponent<PromotionDialog>())
+    dialog->SetPromotionDailog(kGreatDealTitle, kGreatDealCoins, kGreatDealDeletes, kGreatDealHints, kGreatDealPrice,
+                               true);
+  engine::Ref<PopWindow> pop(onlyGiftPop);
+  rewire("close", [pop] {
+    MusicController::PlayMusicByName("button", 1, 1);
+    if (auto* window = pop.Get()) window->DoPopHideAnimation();
+  });
+  rewire("purchase", [pop] {
+    if (auto* window = pop.Get()) window->DoPopHideAnimation();
+    MusicController::PlayMusicByName("button", 1, 1);
+    if (auto* manager = GameManager::Instance()) manager->Purchase(kGreatDealProduct, GrantGreatDeal, kGreatDealOrigin);
+  });
+  onlyGiftPop->DoPopShowAnimation();
+}
+
+void MainPage::rewire(const char* contentChild, std::function<void()> onClick) const {
+  engine::Node* node = onlyGiftPop->FindContentChild(contentChild);
+  auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
+  if (!button) {
+    engine::Log::Warning(engine::Log::Cat("the great-deal pop-up has no \"", contentChild, "\" button"));
+    return;
+  }
+  button->RemoveAllListeners();
+  button->AddListener(std::move(onClick));
+}
+
+void MainPage::OnPlayClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  auto* manager = GameManager::Instance();
+  if (!manager) {
+    engine::Log::Error("the play button has no game manager to enter a level");
+    return;
+  }
+  std::string id = GameManager::MainLevelIdFor(ApplicationModel::CurrMainLevelId());
+  manager->GotoLevel(GameType::Main, id, [] {
+    if (auto* home = HomePageManager::Instance()) home->Hide();
+  });
+}
+
+void MainPage::OnAchievementClick() { MusicController::PlayMusicByName("button", 1, 1); }
+
+engine::Routine MainPage::timeDown(int64_t seconds) {
+  while (true) {
+    if (giftBoxTimeD)
+      giftBoxTimeD->SetText(
+          VESK::TimeUtils::SecondTimeFormatToString(seconds, VESK::TimeUtils::TIME_FORMAT_TYPE::HHMMSS));
+    --seconds;
+    co_await engine::WaitSeconds{1};
+  }
+}
+
+void MainPage::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
+  PageBase::Load(props, ctx);
+  auto button = [&](const char* key) {
+    return props.contains(key) ? ctx.ResolveComponent<engine::Button>(GetNode(), props[key]) : nullptr;
+  };
+  auto text = [&](const char* key) {
+    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
+  };
+  if (props.contains("onlyGiftPop")) onlyGiftPop = ctx.ResolveComponent<PopWindow>(GetNode(), props["onlyGiftPop"]);
+  giftBoxTimeD = text("giftBoxTimeD");
+  lvinfo = text("lvinfo");
+  onlyGiftBtn = button("onlyGiftBtn");
+  playBtn = button("playBtn");
+  achievementBtn = button("achievementBtn");
+}
+
+}  // namespace game

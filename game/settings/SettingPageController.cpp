@@ -1,0 +1,90 @@
+#include "game/settings/SettingPageController.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Layout.h"
+#include "engine/scene/Node.h"
+#include "game/core/ApplicationModel.h"
+#include "game/economy/VESKIAPManager.h"
+#include "game/services/MusicController.h"
+#include "game/settings/FeedbackUtils.h"
+
+namespace game {
+
+void SettingPageController::Show() {
+  auto* page = Instance();
+  if (!page || !page->window()) {
+    engine::Log::Warning("settings: there is no settings pop-up to show");
+    return;
+  }
+  page->window()->DoPopShowAnimation();
+}
+
+void SettingPageController::Awake() {
+  if (!ClaimInstance()) return;
+  auto listen = [](engine::Button* button, auto handler) {
+    if (!button) return;
+    button->RemoveAllListeners();
+    button->AddListener(handler);
+  };
+  listen(soundBtn, [this] { OnSoundClick(); });
+  listen(vibrationBtn, [this] { OnVibrationClick(); });
+  listen(contactBtn, [this] { OnContactClick(); });
+  listen(restoreBtn, [this] { OnRestoreClick(); });
+  listen(closeBtn, [this] { OnCloseClick(); });
+}
+
+void SettingPageController::OnEnable() { refreshSoundSwitch(); }
+
+void SettingPageController::Start() {
+  if (version) version->SetText("- Version: " + engine::CurrentDevice().version + " -");
+}
+
+PopWindow* SettingPageController::window() const { return GetNode()->GetComponent<PopWindow>(); }
+
+void SettingPageController::refreshSoundSwitch() {
+  if (!soundBtn) return;
+  const bool on = ApplicationModel::sound();
+  if (auto* off = soundBtn->GetNode()->Find("off")) off->SetActive(!on);
+  if (auto* onMark = soundBtn->GetNode()->Find("on")) onMark->SetActive(on);
+}
+
+void SettingPageController::OnCloseClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  if (auto* pop = window()) pop->DoPopHideAnimation();
+}
+
+void SettingPageController::OnSoundClick() {
+  ApplicationModel::sound(!ApplicationModel::sound());
+  refreshSoundSwitch();
+  // Silent when the sound has just been switched off.
+  MusicController::PlayMusicByName("button", 1, 1);
+}
+
+void SettingPageController::OnContactClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  VESK::FeedbackUtils::SendEmail();
+}
+
+void SettingPageController::OnRestoreClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  if (auto* glue = VESKIAPManager::Instance())
+    glue->Restore();
+  else
+    engine::Log::Warning("settings: no purchasing glue; nothing to restore");
+}
+
+void SettingPageController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
+  Component::Load(props, ctx);
+  auto component = [&]<typename T>(const char* key, T*& field) {
+    if (props.contains(key)) field = ctx.ResolveComponent<T>(GetNode(), props[key]);
+  };
+  component("version", version);
+  component("soundBtn", soundBtn);
+  component("vibrationBtn", vibrationBtn);
+  component("contactBtn", contactBtn);
+  component("restoreBtn", restoreBtn);
+  component("closeBtn", closeBtn);
+}
+
+}  // namespace game

@@ -1,22 +1,12 @@
 #include "engine/platform/SandboxStore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/platform/JsonStateFile.h"
 
 namespace engine {
-namespace {
-
-// A free name beside file: owned.json.damaged, then owned.json.damaged-2, ...
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-  std::filesystem::path aside = file.string() + ".damaged";
-  for (int n = 2; std::filesystem::exists(aside); ++n) aside = file.string() + ".damaged-" + std::to_string(n);
-  return aside;
-}
-
-}  // namespace
 
 SandboxStore::SandboxStore(std::filesystem::path dataFolder, std::map<std::string, std::string> prices,
                            std::set<std::string> nonConsumables)
@@ -111,43 +101,17 @@ void SandboxStore::Restore() {
 
 void SandboxStore::loadOwned() {
   owned_.clear();
-  const auto file = OwnedFile();
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return;
-  std::ifstream in(file);
-  const auto json = nlohmann::json::parse(in, nullptr, false);
-  const auto* list = json.is_object() && json.contains("owned") ? &json["owned"] : nullptr;
-  bool whole =
-      list && list->is_array() && std::all_of(list->begin(), list->end(), [](auto& v) { return v.is_string(); });
-  if (whole) {
-    for (const auto& name : *list) owned_.insert(name.get<std::string>());
-    return;
-  }
-  in.close();
-  const auto aside = AsideName(file);
-  std::filesystem::rename(file, aside, error);
-  if (error)
-    Log::Error(
-        Log::Cat("store: ", file, " is damaged and cannot be moved aside (", error.message(), "); nothing is owned"));
-  else
-    Log::Error(Log::Cat("store: ", file, " is damaged; kept it as ", aside, " and nothing is owned"));
+  auto state = JsonStateFile(OwnedFile(), "store").Read([](const nlohmann::json& json) {
+    const auto* list = json.is_object() && json.contains("owned") ? &json["owned"] : nullptr;
+    return list && list->is_array() && std::all_of(list->begin(), list->end(), [](auto& v) { return v.is_string(); });
+  });
+  if (state)
+    for (const auto& name : (*state)["owned"]) owned_.insert(name.get<std::string>());
 }
 
-// Written beside and renamed over, so that a crash leaves the old file or the new one whole.
 void SandboxStore::saveOwned() const {
-  const auto file = OwnedFile();
-  const auto temporary = file.string() + ".tmp";
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << nlohmann::json{{"owned", owned_}}.dump(1) << '\n';
-    if (!out.flush()) error = std::make_error_code(std::errc::io_error);
-  }
-  if (!error) std::filesystem::rename(temporary, file, error);
-  if (error)
-    Log::Error(
-        Log::Cat("store: cannot write ", file, " (", error.message(), "); ownership lasts only until the game closes"));
+  if (!JsonStateFile(OwnedFile(), "store").Write(nlohmann::json{{"owned", owned_}}))
+    Log::Warning("store: ownership lasts only until the game closes");
 }
 
 }  // namespace engine

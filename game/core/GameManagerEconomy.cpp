@@ -39,18 +39,6 @@ std::string PriceOf(const std::string& productName) {
   return product ? product->price : "";
 }
 
-// Replaces every click handler of a content button of a pop-up by one.
-void Rewire(PopWindow& pop, std::string_view name, std::function<void()> onClick) {
-  engine::Node* node = pop.FindContentChild(name);
-  auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
-  if (!button) {
-    engine::Log::Warning(engine::Log::Cat("the offer pop-up has no \"", std::string(name), "\" button"));
-    return;
-  }
-  button->RemoveAllListeners();
-  button->AddListener(std::move(onClick));
-}
-
 }  // namespace
 
 void GameManager::Purchase(const std::string& productName, Callback onPurchaseSuccess, const std::string& origin) {
@@ -152,11 +140,11 @@ void GameManager::ShowRemoveAdsOffer() {
     if (!manager || !manager->removeAdsPop) return;
     PopWindow& pop = *manager->removeAdsPop;
     engine::Ref<PopWindow> popRef(&pop);
-    Rewire(pop, "close", [popRef] {
+    pop.RewireContentButton("close", [popRef] {
       MusicController::PlayMusicByName("button", 1, 1);
       if (auto* window = popRef.Get()) window->DoPopHideAnimation();
     });
-    Rewire(pop, "purchase", [self, popRef] {
+    pop.RewireContentButton("purchase", [self, popRef] {
       MusicController::PlayMusicByName("button", 1, 1);
       if (auto* window = popRef.Get()) window->DoPopHideAnimation();
       auto* manager = self.Get();

@@ -30,20 +30,6 @@ namespace {
 
 constexpr double kBannerCheckSeconds = 1;
 
-engine::Button* ContentButton(PopWindow& pop, std::string_view name) {
-  engine::Node* node = pop.FindContentChild(name);
-  auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
-  if (!button) engine::Log::Warning(engine::Log::Cat("the offer pop-up has no \"", std::string(name), "\" button"));
-  return button;
-}
-
-void Rewire(PopWindow& pop, std::string_view name, std::function<void()> onClick) {
-  if (auto* button = ContentButton(pop, name)) {
-    button->RemoveAllListeners();
-    button->AddListener(std::move(onClick));
-  }
-}
-
 }  // namespace
 
 void ShopPop::Awake() {
@@ -118,17 +104,17 @@ void ShopPop::popOffer(const Offer& offer) {
     dialog->SetPromotionDailog(offer.title, offer.coins, offer.deletes, offer.hints, offer.price, offer.onceOnly);
   // The last offer's buttons must not buy during this one's entrance.
   for (const char* name : {"close", "purchase"})
-    if (auto* button = ContentButton(*dayOnlyPop, name)) button->RemoveAllListeners();
+    if (auto* button = dayOnlyPop->ContentButton(name)) button->RemoveAllListeners();
   engine::Ref<PopWindow> pop(dayOnlyPop);
   std::string product = offer.product, origin = offer.origin;
   dayOnlyPop->DoPopShowAnimation(nullptr, [pop, product, origin] {
     PopWindow* shown = pop.Get();
     if (!shown) return;
-    Rewire(*shown, "close", [pop] {
+    shown->RewireContentButton("close", [pop] {
       MusicController::PlayMusicByName("button", 1, 1);
       if (auto* window = pop.Get()) window->DoPopHideAnimation();
     });
-    Rewire(*shown, "purchase", [pop, product, origin] {
+    shown->RewireContentButton("purchase", [pop, product, origin] {
       MusicController::PlayMusicByName("button", 1, 1);
       if (auto* window = pop.Get()) window->DoPopHideAnimation();
       auto* manager = GameManager::Instance();

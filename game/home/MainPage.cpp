@@ -6,6 +6,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameConstant.h"
 #include "game/core/GameManager.h"
+#include "game/economy/ProductGrants.h"
 #include "game/home/HomePageManager.h"
 #include "game/home/PopWindow.h"
 #include "game/services/MusicController.h"
@@ -18,11 +19,7 @@ namespace {
 constexpr int32_t kGreatDealDeletes = 1, kGreatDealHints = 1;
 
 void GrantGreatDeal() {
-  engine::Prefs::Store().SetInt(GameConstant::GreatDealPurchased, 1);
-  if (auto* manager = GameManager::Instance())
-    manager->AddCoins(MainPage::kGreatDealCoins, "home_pop_purchase", nullptr, "head");
-  ApplicationModel::HintCnt(ApplicationModel::HintCnt() + kGreatDealHints);
-  ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt() + kGreatDealDeletes);
+  ProductGrants::Grant(GameConstant::GreatDeal1, "home_pop_purchase");
   if (auto* page = MainPage::Instance()) page->checkGreatDealgift();
 }
 
@@ -65,27 +62,16 @@ void MainPage::OnOnlyGiftClicked() {
     dialog->SetPromotionDailog(kGreatDealTitle, kGreatDealCoins, kGreatDealDeletes, kGreatDealHints, kGreatDealPrice,
                                true);
   engine::Ref<PopWindow> pop(onlyGiftPop);
-  rewire("close", [pop] {
+  onlyGiftPop->RewireContentButton("close", [pop] {
     MusicController::PlayMusicByName("button", 1, 1);
     if (auto* window = pop.Get()) window->DoPopHideAnimation();
   });
-  rewire("purchase", [pop] {
+  onlyGiftPop->RewireContentButton("purchase", [pop] {
     if (auto* window = pop.Get()) window->DoPopHideAnimation();
     MusicController::PlayMusicByName("button", 1, 1);
     if (auto* manager = GameManager::Instance()) manager->Purchase(kGreatDealProduct, GrantGreatDeal, kGreatDealOrigin);
   });
   onlyGiftPop->DoPopShowAnimation();
-}
-
-void MainPage::rewire(const char* contentChild, std::function<void()> onClick) const {
-  engine::Node* node = onlyGiftPop->FindContentChild(contentChild);
-  auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
-  if (!button) {
-    engine::Log::Warning(engine::Log::Cat("the great-deal pop-up has no \"", contentChild, "\" button"));
-    return;
-  }
-  button->RemoveAllListeners();
-  button->AddListener(std::move(onClick));
 }
 
 void MainPage::OnPlayClick() {

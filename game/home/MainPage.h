@@ -45,9 +45,6 @@ class MainPage : public PageBase, public engine::SingleInstance<MainPage> {
 
  protected:
   void Awake() override;
-
- private:
-  void rewire(const char* contentChild, std::function<void()> onClick) const;
 };
 
 }  // namespace game

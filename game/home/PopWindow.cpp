@@ -116,6 +116,22 @@ engine::Node* PopWindow::FindContentChild(std::string_view contentdName) const {
   return nullptr;
 }
 
+engine::Button* PopWindow::ContentButton(std::string_view contentdName) const {
+  engine::Node* node = FindContentChild(contentdName);
+  auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
+  if (!button)
+    engine::Log::Warning(
+        engine::Log::Cat("pop-up ", GetNode()->Name(), " has no \"", std::string(contentdName), "\" button"));
+  return button;
+}
+
+void PopWindow::RewireContentButton(std::string_view contentdName, Callback onClick) const {
+  if (auto* button = ContentButton(contentdName)) {
+    button->RemoveAllListeners();
+    button->AddListener(std::move(onClick));
+  }
+}
+
 void PopWindow::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   if (props.contains("blackBg")) blackBg = ctx.ResolveComponent<engine::Graphic>(GetNode(), props["blackBg"]);

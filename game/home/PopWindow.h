@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
 namespace game {
@@ -26,6 +27,10 @@ class PopWindow : public engine::Component {
   void DoPopHideAnimation(Callback onHided = nullptr);
   // The direct child of the content with that name, or null.
   engine::Node* FindContentChild(std::string_view contentdName) const;
+  // The button of that content child; null, with a warning, when it has none.
+  engine::Button* ContentButton(std::string_view contentdName) const;
+  // Gives that content button one click handler in place of all it had.
+  void RewireContentButton(std::string_view contentdName, Callback onClick) const;
   void resetInitialState();
   void resetEndState();
 

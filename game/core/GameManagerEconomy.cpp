@@ -8,6 +8,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/ads/StatisticsController.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/ApplicationModel.h"
@@ -33,6 +34,7 @@ constexpr double kAdBreakDuration = 0.7;
 // What the remove-ads offer of level 13 shows: the coins and ad removal of "Special Offer1".
 constexpr const char* kRemoveAdsTitle = "¡Sin anuncios!";
 constexpr int32_t kRemoveAdsCoins = 500;
+constexpr const char* kRemoveAdsLine = "Sin anuncios";
 
 std::string PriceOf(const std::string& productName) {
   auto product = engine::Purchasing::Service().ProductByName(productName);
@@ -130,9 +132,14 @@ void GameManager::ShowRemoveAdsOffer() {
     return;
   }
   if (auto* dialog = removeAdsPop->GetNode()->GetComponent<PromotionDialog>()) {
-    auto price = engine::Purchasing::Service().ProductByName(GameConstant::SpecialOffer1);
     dialog->SetPromotionDailog(kRemoveAdsTitle, kRemoveAdsCoins, 0, 0, 0, true);
-    if (dialog->price && price) dialog->price->SetText(price->price);
+    // The offer holds no props: its first prop row tells of the ads instead, the second goes.
+    if (auto* icon = removeAdsPop->FindContentChild("bomb"))
+      if (auto* image = icon->GetComponent<engine::Image>()) image->Sprite("prohibited");
+    if (dialog->deletePropCnt) dialog->deletePropCnt->SetText(kRemoveAdsLine);
+    for (const char* prop : {"light bulb", "hints"})
+      if (auto* node = removeAdsPop->FindContentChild(prop)) node->SetActive(false);
+    if (dialog->price) dialog->price->SetText(PriceOf(GameConstant::SpecialOffer1));
   }
   engine::Ref<GameManager> self(this);
   removeAdsPop->DoPopShowAnimation(nullptr, [self] {

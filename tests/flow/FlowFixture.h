@@ -16,6 +16,7 @@
 #include "content/ZipWriter.h"
 #include "engine/content/AssetPackage.h"
 #include "engine/core/Settings.h"
+#include "engine/net/Http.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Purchasing.h"
 #include "engine/platform/Services.h"
@@ -137,11 +138,15 @@ class FlowTest : public ::testing::Test {
   void PutRemote(const std::string& contentId, TestContentServer::Answer answer) {
     server.Set(game::GameManager::CreateMD5(contentId), std::move(answer));
   }
-  // Runs frames until the condition holds; the network is real, so frames are spaced out a little.
+  // Runs frames until the condition holds. The network is real: after a frame that has a
+  // download on its way the clock waits for it (up to 200 ms), as the driver's frames do, so that
+  // the game's timings do not depend on how busy the machine is.
   bool RunUntil(const std::function<bool()>& condition, int maxFrames = 1500) {
     for (int i = 0; i < maxFrames; ++i) {
       if (condition()) return true;
       rt.Frame();
+      for (int waited = 0; waited < 200 && engine::HttpInFlight() > 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return condition();

@@ -55,13 +55,13 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
 
   // The economy (GameManagerEconomy.cpp, GameManagerCoins.cpp).
   std::string flyCoinPrefab = "fly_coin";     // the prefab of one flying coin
-  engine::Node* flyTargetPos_head = nullptr;  // the coin counter every flight ends at
+  engine::Node* flyTargetPos_head = nullptr;  // the header's coin counter, when no other is in view
   engine::Node* purchaseWait = nullptr;       // shown while a purchase waits, 5 s at most
   engine::Node* adBreakGo = nullptr;          // shown for half a second before an interstitial
   PopWindow* removeAdsPop = nullptr;          // the remove-ads offer of level 13
 
-  // Credits count coins as a burst of coins lands on the counter; onFlyCompleted runs after the
-  // last one. flyTarget is accepted for callers' sake: every flight ends at flyTargetPos_head.
+  // Credits count coins as a burst of coins lands on the counter in view; onFlyCompleted runs
+  // after the last one. flyTarget is accepted for callers' sake and ignored.
   void AddCoins(int32_t count, const std::string& origin, Callback onFlyCompleted = nullptr,
                 const std::string& flyTarget = "head");
   // Buys a store product behind the wait indicator; the alert tells the result and

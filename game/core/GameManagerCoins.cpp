@@ -15,10 +15,9 @@ namespace {
 
 constexpr int32_t kCoinsPerFlyingCoin = 10, kFewestFlyingCoins = 5, kMostFlyingCoins = 12;
 
-// The header counter is hidden while the home screen is up: the coins then go to the counter
-// the player sees.
+// The coins go to the counter the player sees: the one shown last (the shop pop-up's over the
+// play header's, the home screen's while the play header is hidden), else the header's.
 engine::Node* FlightTarget(engine::Node* head) {
-  if (head && head->ActiveInHierarchy()) return head;
   if (auto* inView = CoinsController::InView()) return inView->FlyTarget();
   return head;
 }

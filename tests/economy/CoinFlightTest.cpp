@@ -162,12 +162,23 @@ TEST_F(CoinFlightTest, WhileTheHeaderIsHiddenCoinsFlyToTheCounterInView) {
   rt.AdvanceSeconds(3);
   EXPECT_EQ(ApplicationModel::DiamondCnt(), 250);
 
+  // A counter shown over the header (the shop pop-up's) takes the coins while it is up.
+  auto& header = ShowHeader();
+  engine::Node* over = engine::Layouts::Instantiate("coins_counter", Find("Canvas"));
+  manager->AddCoins(50, "shop_free");
+  EXPECT_EQ(CoinsBeside(over->Find("coin")).size(), 5u);
+  EXPECT_TRUE(CoinsBeside(header.FlyTarget()).empty());
+  rt.AdvanceSeconds(3);
+  over->SetActive(false);
+  EXPECT_EQ(ApplicationModel::DiamondCnt(), 300);
+
   // With nothing in view the header's counter is the target all the same, and pays.
+  header.GetNode()->SetActive(false);
   home->SetActive(false);
   manager->AddCoins(50, "daily_gift");
   EXPECT_EQ(CoinsBeside(Find("Canvas/play header/coins/coin")).size(), 5u);
   rt.AdvanceSeconds(3);
-  EXPECT_EQ(ApplicationModel::DiamondCnt(), 300);
+  EXPECT_EQ(ApplicationModel::DiamondCnt(), 350);
 }
 
 TEST_F(CoinFlightTest, ATemplateThatCannotBeMadePaysAtOnceWithoutAFlight) {

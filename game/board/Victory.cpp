@@ -1,5 +1,7 @@
 #include "game/board/Victory.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
@@ -19,6 +21,7 @@ namespace game {
 namespace {
 
 constexpr float kCell = 110, kGap = 20, kRowLimit = 1050, kPlateMargin = 220, kPlateHeight = 280;
+constexpr float kWordRoom = 840, kWordMaxScale = 0.85f;  // the panel's width for the word block
 constexpr float kNextPop = 0.4f;
 constexpr float kRewardsNextDelay = 3;
 constexpr float kVideoDelay = 1;
@@ -125,7 +128,12 @@ void Victory::Show(const std::string& solution, const std::string& difficult, Ga
   float size = CellSize(letters);
   if (grid) grid->CellSize({size, size});
   bool hasAds = OffersVideo(ApplicationModel::CurrMainLevelId());
-  if (textBg) textBg->SizeDelta({PlateWidth(letters), kPlateHeight});
+  if (textBg) {
+    textBg->SizeDelta({PlateWidth(letters), kPlateHeight});
+    // The word block shrinks with the plate to fit the panel, so short words read larger.
+    float scale = std::min(kWordMaxScale, kWordRoom / PlateWidth(letters));
+    if (auto* block = textBg->Parent()) block->LocalScale({scale, scale, 1});
+  }
   rewardBaseCoins = BaseCoins(type, difficult, rewardBaseCoins);
   if (coinsText) coinsText->SetText("+" + std::to_string(rewardBaseCoins));
 

@@ -33,6 +33,12 @@ class RecordingAnalytics : public AnalyticsSink {
   void SetUserProperty(const std::string& name, const std::string& value) override { properties_[name] = value; }
 
   const std::vector<Event>& Events() const { return events_; }
+  std::vector<Event> EventsNamed(const std::string& name) const {
+    std::vector<Event> found;
+    for (const auto& event : events_)
+      if (event.name == name) found.push_back(event);
+    return found;
+  }
   // Returns the events since the last call and forgets them.
   std::vector<Event> TakeEvents() { return std::exchange(events_, {}); }
   const std::map<std::string, std::string>& UserProperties() const { return properties_; }

@@ -76,10 +76,7 @@ class CoinsTest : public ::testing::Test {
     return names;
   }
   std::vector<engine::RecordingAnalytics::Event> Events(const std::string& name) const {
-    std::vector<engine::RecordingAnalytics::Event> found;
-    for (auto& e : analytics->Events())
-      if (e.name == name) found.push_back(e);
-    return found;
+    return analytics->EventsNamed(name);
   }
 
   engine::Runtime rt;

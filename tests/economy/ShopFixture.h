@@ -109,11 +109,8 @@ class ShopWorld : public ::testing::Test {
   static int64_t Now() { return game::VESK::TimeUtils::GetTimeStampSecond(); }
   static engine::PreferenceStore& Prefs() { return engine::Prefs::Store(); }
   void AdvanceWall(int64_t seconds) { rt.clock.AdvanceWall(seconds * engine::Clock::kMicros); }
-  std::vector<engine::RecordingAnalytics::Event> EventsNamed(const std::string& name) {
-    std::vector<engine::RecordingAnalytics::Event> found;
-    for (auto& e : analytics->Events())
-      if (e.name == name) found.push_back(e);
-    return found;
+  std::vector<engine::RecordingAnalytics::Event> EventsNamed(const std::string& name) const {
+    return analytics->EventsNamed(name);
   }
 
   engine::Runtime rt;

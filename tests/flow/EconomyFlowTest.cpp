@@ -46,11 +46,8 @@ class EconomyFlowTest : public FlowTest {
   void Played(int total) { engine::Prefs::Store().SetInt(GameConstant::PlayedTotalLevel, total); }
   bool WaitShown() { return Find("Canvas/purchase wait")->ActiveSelf(); }
   bool AdBreakShown() { return Find("Canvas/ad break")->ActiveSelf(); }
-  std::vector<engine::RecordingAnalytics::Event> Events(const std::string& name) {
-    std::vector<engine::RecordingAnalytics::Event> out;
-    for (auto& e : analytics->Events())
-      if (e.name == name) out.push_back(e);
-    return out;
+  std::vector<engine::RecordingAnalytics::Event> Events(const std::string& name) const {
+    return analytics->EventsNamed(name);
   }
   static engine::AnalyticsValue Param(const engine::RecordingAnalytics::Event& event, const std::string& key) {
     for (auto& [name, value] : event.params)

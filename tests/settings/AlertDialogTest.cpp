@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr double kShown = 0.25;   // the entrance
-constexpr double kHidden = 0.27;  // the exit
-
 // The real alert prefab as its own root, as the scenes place it, over a button of the coin
 // flights' layer, the highest beneath it.
 class AlertDialogTest : public SettingsTest {

@@ -12,9 +12,6 @@ using game::NetWorkErrorManager;
 
 namespace {
 
-constexpr double kShown = 0.25;   // the entrance, background fade included
-constexpr double kHidden = 0.27;  // the exit
-
 // The real network-error prefab, with callbacks that count their calls.
 class NetWorkErrorTest : public SettingsTest {
  protected:

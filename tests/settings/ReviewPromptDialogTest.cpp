@@ -14,9 +14,6 @@ using engine::ReviewAnswer;
 
 namespace {
 
-constexpr double kShown = 0.25;   // the entrance
-constexpr double kHidden = 0.27;  // the exit
-
 // The local review prompt with its real dialog, asked through the rating helper.
 class ReviewPromptDialogTest : public DialogsTest {
  protected:

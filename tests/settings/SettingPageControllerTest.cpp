@@ -12,9 +12,6 @@ using game::SettingPageController;
 
 namespace {
 
-constexpr double kShown = 0.25;   // the entrance
-constexpr double kHidden = 0.27;  // the exit
-
 // The real settings pop-up in the home canvas, a store whose restore answers as set, and the
 // alerts recorded.
 class SettingPageTest : public DialogsTest {

@@ -17,6 +17,10 @@
 #include "game/GameComponents.h"
 #include "support/HeadlessGame.h"
 
+// How long a pop-up window takes to appear (its background fade included) and to go.
+constexpr double kShown = 0.25;
+constexpr double kHidden = 0.27;
+
 // A headless world with the real layouts under one canvas, an in-memory store, a virtual wall
 // clock, and recorded sounds and analytics.
 class SettingsTest : public ::testing::Test {

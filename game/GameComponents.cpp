@@ -35,12 +35,15 @@
 #include "game/settings/ReviewPromptDialog.h"
 #include "game/settings/SettingPageController.h"
 #include "game/settings/UICountDown.h"
+#include "game/tasks/Achievements.h"
+#include "game/tasks/TaskController.h"
 #include "game/tasks/TipsManager.h"
 
 namespace game {
 
 void RegisterComponents() {
   using engine::ComponentRegistry;
+  ComponentRegistry::Register<Achievements>("Achievements");
   ComponentRegistry::Register<AlertDialog>("AlertDialog");
   ComponentRegistry::Register<BoardKeyboard>("BoardKeyboard");
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");
@@ -70,6 +73,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<SolutionController>("SolutionController");
   ComponentRegistry::Register<StatisticsController>("StatisticsController");
   ComponentRegistry::Register<StoreConfirmDialog>("StoreConfirmDialog");
+  ComponentRegistry::Register<TaskController>("TaskController");
   ComponentRegistry::Register<TipsManager>("TipsManager");
   ComponentRegistry::Register<UICountDown>("UICountDown");
   ComponentRegistry::Register<VESKADManager>("VESKADManager");

@@ -12,6 +12,7 @@
 #include "game/services/MusicController.h"
 #include "game/services/TimeUtils.h"
 #include "game/settings/PromotionDialog.h"
+#include "game/tasks/Achievements.h"
 
 namespace game {
 namespace {
@@ -87,7 +88,13 @@ void MainPage::OnPlayClick() {
   });
 }
 
-void MainPage::OnAchievementClick() { MusicController::PlayMusicByName("button", 1, 1); }
+void MainPage::OnAchievementClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  if (auto* page = Achievements::Instance())
+    page->Show();
+  else
+    engine::Log::Warning("the main page has no achievements page to open");
+}
 
 engine::Routine MainPage::timeDown(int64_t seconds) {
   while (true) {

@@ -70,7 +70,7 @@ void Achievements::Init() {
     page->init();
     return;
   }
-  engine::Log::Warning("the scene has no achievements page: task progress is only logged");
+  engine::Log::Info("the scene has no achievements page: task progress is only logged");
   MessageCenter::OnTaskChanged.Assign([](TaskType type, int32_t taskId, int32_t change) {
     engine::Log::Info(engine::Log::Cat("task progress: ", FamilyName(type), " ", taskId, " +", change));
   });

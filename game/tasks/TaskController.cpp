@@ -314,7 +314,7 @@ void TaskController::refresh_Main() {
 
 std::string TaskController::getTaskDesp() const {
   if (taskType == TaskType::Main) {
-    if (isTaskCompleted() && currState == stageCount() - 1) return kCompletedText;
+    if (isTaskCompleted()) return kCompletedText;
     int32_t target = currState < stageCount() ? mainConditions[size_t(currState)] : 0;
     return ReplaceX(currTask.desp, std::to_string(target));
   }

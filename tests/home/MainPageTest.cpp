@@ -61,11 +61,12 @@ TEST_F(MainPageTest, PlayEntersTheMainLevelOfTheCounterAndTheLabelShowsTheCounte
   }
 }
 
-TEST_F(MainPageTest, TheAchievementButtonPlaysItsSound) {
+TEST_F(MainPageTest, TheAchievementButtonOpensTheAchievementsWithItsSound) {
   Boot();
   Played();
   Tap(std::string(kMain) + "achievement btn");
-  EXPECT_EQ(Played(), std::vector<std::string>{"button"});
+  EXPECT_EQ(Played(), (std::vector<std::string>{"button", "button"})) << "the button, then the daily tab it opens on";
+  EXPECT_TRUE(Active("achievements pop"));
 }
 
 TEST_F(MainPageTest, TheGreatDealPopsUpByItselfOnceADay) {

@@ -220,21 +220,39 @@ INSTANTIATE_TEST_SUITE_P(Table, DailyGoButtons, ::testing::ValuesIn(kGoCases), [
   return name;
 });
 
+namespace {
+
+// A resource folder with the game's layouts and art and task lists of the test's own.
+class TaskFilesTest : public TasksTest {
+ protected:
+  ~TaskFilesTest() override {
+    rt.reset();
+    std::filesystem::remove_all(root);
+  }
+  void BootWith(const std::string& daily, const std::string& main) {
+    namespace fs = std::filesystem;
+    fs::remove_all(root);
+    fs::create_directories(root / "game" / "data");
+    for (const char* dir : {"layouts", "assets", "config"})
+      fs::create_directory_symlink(fs::path(LUMO_RESOURCE_DIR) / dir, root / dir);
+    std::ofstream(root / "game/data/task_daily.json") << daily;
+    std::ofstream(root / "game/data/task_main.json") << main;
+    Boot(kTenAmLocal, root);
+  }
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("lumo-tasks-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+}  // namespace
+
 // A damaged task list: the page shows what could be read, names the file and the task, and the
 // reports of the lost tasks go nowhere.
-TEST_F(TasksTest, ADamagedTaskFileLeavesTheReadableTasksOnThePage) {
-  namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / ("lumo-tasks-damaged-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "game" / "data");
-  for (const char* dir : {"layouts", "assets", "config"})
-    fs::create_directory_symlink(fs::path(LUMO_RESOURCE_DIR) / dir, root / dir);
-  std::ofstream(root / "game/data/task_daily.json") << "[{\"id\": 1, \"desp\": \"Abre";
-  std::ofstream(root / "game/data/task_main.json")
-      << R"([{"id": 1, "desp": "Juega X días", "conditions": "3_7", "coins": "50_100"},
-             {"id": 2, "desp": "Supera X niveles", "conditions": "", "coins": ""},
-             {"id": 3, "desp": "Usa X ayudas", "conditions": "10_abc", "coins": "1_2"}])";
-  Boot(kTenAmLocal, root);
+TEST_F(TaskFilesTest, ADamagedTaskFileLeavesTheReadableTasksOnThePage) {
+  BootWith("[{\"id\": 1, \"desp\": \"Abre",
+           R"([{"id": 1, "desp": "Juega X días", "conditions": "3_7", "coins": "50_100"},
+               {"id": 2, "desp": "Supera X niveles", "conditions": "", "coins": ""},
+               {"id": 3, "desp": "Usa X ayudas", "conditions": "10_abc", "coins": "1_2"}])");
   EXPECT_TRUE(log.Has("data/task_daily: not a JSON array", engine::LogLevel::Error));
   EXPECT_TRUE(log.Has("data/task_main: task 2:", engine::LogLevel::Error));
   EXPECT_TRUE(log.Has("data/task_main: task 3:", engine::LogLevel::Error));
@@ -248,8 +266,26 @@ TEST_F(TasksTest, ADamagedTaskFileLeavesTheReadableTasksOnThePage) {
   Tap(std::string(kPop) + "content/main tab");
   EXPECT_EQ(Order(TaskType::Main), (std::vector<int>{1}));
   EXPECT_EQ(TextAt(RowPath(TaskType::Main, 1) + "/desp"), "Juega 3 días");
-  rt.reset();
-  fs::remove_all(root);
+}
+
+// A list with more tasks than the layout has rows gets rows of the row prefab, in file order.
+TEST_F(TaskFilesTest, ATaskBeyondTheLayoutsRowsGetsARowOfItsOwn) {
+  std::string daily = "[";
+  for (int id = 1; id <= 6; ++id)
+    daily += R"({"id": )" + std::to_string(id) + R"(, "desp": "Tarea X", "conditions": "9", "coins": "5"},)";
+  daily += R"({"id": 7, "desp": "Supera X niveles más", "conditions": "1", "coins": "25"}])";
+  BootWith(daily, R"([{"id": 2, "desp": "Supera X niveles", "conditions": "10_50", "coins": "50_150"}])");
+  EXPECT_TRUE(log.Has("no row for daily task 7: one is added"));
+  ASSERT_EQ(page->dailyTaskContollers.size(), 7u);
+  MessageCenter::sendMsgTaskChange(TaskType::Daily, 7, 1);
+  EXPECT_TRUE(Active(kHomeRedPoint));
+  OpenPage();
+  EXPECT_EQ(Order(TaskType::Daily).front(), 7);
+  Tap(RowPath(TaskType::Daily, 7) + "/claim");
+  rt->AdvanceSeconds(3);
+  EXPECT_EQ(game::ApplicationModel::DiamondCnt(), 225);
+  Tap(std::string(kPop) + "content/main tab");
+  EXPECT_EQ(Order(TaskType::Main), (std::vector<int>{2})) << "the rows left over are hidden";
 }
 
 TEST_F(TasksTest, TheListScrollsWhenItIsLongerThanThePopUp) {

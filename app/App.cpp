@@ -9,6 +9,7 @@
 #include "app/AdsCommands.h"
 #include "app/AnalyticsCommands.h"
 #include "app/BoardCommands.h"
+#include "app/DailyCommands.h"
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
 #include "app/StoreCommands.h"
@@ -97,6 +98,7 @@ int App::RunScript() {
   AddAnalyticsCommands(driver);
   AddAdsCommands(driver);
   AddStoreCommands(driver);
+  AddDailyCommands(driver);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {

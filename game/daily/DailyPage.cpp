@@ -153,8 +153,10 @@ void DailyPage::gotoDate(int year, int month) {
     engine::Log::Error(engine::Log::Cat("the daily page cannot show month ", month, " of ", year));
     return;
   }
-  engine::LocalDate today = Today();
-  builtOn_ = today;
+  // The arrows and the cells' lookup go by the month shown.
+  currYear = year;
+  currMonth = month;
+  builtOn_ = Today();
   int days = DailyDates::DaysInMonth(year, month);
   int startWeek = DailyDates::Weekday({year, month, 1});
   for (engine::Node* row : rows)

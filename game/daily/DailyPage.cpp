@@ -358,7 +358,10 @@ void DailyPage::OnVedioPlayClick() {
     manager->ShowReward(GameConstant::DailyLevelVedio, [self, date](bool result) {
       if (!result) return;
       unlockDateByVedio(date);
-      if (auto* page = self.Get()) page->OnPlayClick();
+      auto* page = self.Get();
+      if (!page) return;
+      page->currDate = date;  // the day the video was for, whatever the page did meanwhile
+      page->OnPlayClick();
     });
   }
   StatisticsController::Log(GameConstant::VedioButtonClic, {{"position", std::string(GameConstant::DailyLevelVedio)}});

@@ -2,6 +2,7 @@
 
 #include "daily/DailyFixture.h"
 #include "engine/core/Math.h"
+#include "engine/scene/Layout.h"
 
 using game::DailyPage;
 using game::GameConstant;
@@ -299,6 +300,37 @@ TEST_F(DailyCalendarTest, ThePageFollowsTheClockAndTheSolvedPuzzles) {
   Tap("calendar/next btn");
   EXPECT_EQ(TextOf("calendar/month"), "abril 2026");
   EXPECT_EQ(Selected(), "20260402");
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose layout lacks its parts says so and shows what it has.
+TEST(DailyLayoutTest, ABrokenLayoutIsToldAndNothingCrashes) {
+  StartHeadlessGame();
+  LogCapture log;
+  engine::Runtime rt;
+  auto desc = nlohmann::json::parse(R"({"name": "broken", "components": [{"type": "DailyPage",
+      "rows": ["no such row"], "gifts": ["nor gift"], "giftsReward": [1, 2], "giftsIntervals": "2",
+      "buttons": {"OnPlayClick": "nothing"}}]})");
+  engine::Node* node = engine::Layouts::Build(desc, nullptr);
+  ASSERT_NE(node, nullptr);
+  auto* page = node->GetComponent<DailyPage>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(log.Has("rows entry \"no such row\" is missing", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Has("has 0 gifts instead of 4", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Has("giftsReward needs 4 whole numbers", engine::LogLevel::Error));
+  EXPECT_EQ(page->giftsReward, (std::vector<int32_t>{50, 100, 150, 200})) << "the built-in amounts stay";
+  EXPECT_EQ(page->giftsIntervals, (std::vector<int32_t>{2, 10, 20, 30}));
+  page->Refresh();
+  EXPECT_EQ(page->dayCell(10), nullptr);
+  EXPECT_TRUE(log.Has("the daily page has no cell for row 0", engine::LogLevel::Error));
+  page->OnGiftClick(0, {2026, 3, 10}, nullptr);
+  EXPECT_TRUE(log.Has("no gift window", engine::LogLevel::Error));
+  page->OnPlayClick();
+  page->OnVedioPlayClick();
+  EXPECT_TRUE(log.Has("no game manager", engine::LogLevel::Error));
 }
 
 }  // namespace

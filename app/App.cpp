@@ -10,6 +10,7 @@
 #include "app/AnalyticsCommands.h"
 #include "app/BoardCommands.h"
 #include "app/DragCommands.h"
+#include "app/DailyCommands.h"
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
 #include "app/StoreCommands.h"
@@ -99,6 +100,7 @@ int App::RunScript() {
   AddAdsCommands(driver);
   AddStoreCommands(driver);
   AddDragCommands(driver);
+  AddDailyCommands(driver);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {

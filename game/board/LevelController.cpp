@@ -76,6 +76,8 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
   deleteTimes = 0;
   success = false;
   deleted = false;
+  errorShown_ = false;
+  errorUp_ = false;
   release();
   auto solution = Utf8Letters::Split(lv.solution);
   if (solution.empty() || solution.size() > kPoolSize) {
@@ -296,6 +298,7 @@ void LevelController::MoveLetterToMainZone(SolutionController* solution) {
         engine::Log::Cat("the solution letter's index is out the range of the letters ", solution->index));
     return;
   }
+  errorShown_ = false;
   engine::Ref<LevelController> self(this);
   letterDesps[solution->index]->Fille().AppendCallback([self] {
     if (auto* board = self.Get()) board->checkSuccess(true);
@@ -321,8 +324,11 @@ void LevelController::checkSuccess(bool needShake) {
       if (auto* board = self.Get()) board->win();
     });
   } else if (allFilled) {
+    if (errorShown_) return;
+    errorShown_ = true;
     onErrorEff(needShake);
-  } else if (std::count_if(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; }) == 1) {
+  } else if (errorUp_ || std::count_if(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; }) == 1) {
+    errorUp_ = false;
     Tweens().Kill(errorGroup_);
     if (solutionsBg) engine::DOColor(solutionsBg, normalColor, kColorFade).SetEase(engine::Ease::Linear);
     SetLocalX(SolutionParent, 0);
@@ -338,6 +344,7 @@ void LevelController::win() {
 }
 
 void LevelController::onErrorEff(bool needShake) {
+  errorUp_ = true;
   MusicController::PlayMusicByName("wrong_word", 1, 1);
   Tweens().Kill(errorGroup_);
   ApplicationModel::MakeVibrate(engine::HapticImpact::Medium);

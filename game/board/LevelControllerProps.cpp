@@ -140,6 +140,7 @@ void LevelController::OnHintClick() {
     }
   }
   target->index = source;
+  errorShown_ = false;
   engine::Ref<LevelController> self(this);
   target->fillLetter(target->solution, true).AppendCallback([self] {
     if (auto* board = self.Get()) board->checkSuccess(false);
@@ -175,6 +176,7 @@ void LevelController::OnDeleteClick() {
   else
     ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt() - 1);
 
+  errorShown_ = false;
   for (auto* slot : solutions) {
     if (!slot->filled || slot->isFixed) continue;
     slot->ClearLetter();

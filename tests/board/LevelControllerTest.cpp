@@ -158,6 +158,38 @@ TEST_F(BoardTest, WrongAnswerShakesInTheErrorColourUntilALetterLeaves) {
   EXPECT_TRUE(PlateIs(board->errorColor)) << "shown again";
 }
 
+TEST_F(BoardTest, OneCompletedWrongRowShowsTheErrorOnce) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  ASSERT_TRUE(Open("CASAS"));
+  // Each move's check runs 0.1 s after it: quicker taps leave several checks that all find the
+  // same complete row.
+  for (double pace : {0.0, 0.05}) {
+    SCOPED_TRACE(pace);
+    Played();
+    size_t impactsBefore = impacts->Impacts().size();
+    for (const char* l : {"S", "A", "C", "A", "S"}) {
+      board->OnLetterClick(Tile(l), false);
+      rt.AdvanceSeconds(pace);
+    }
+    rt.AdvanceSeconds(0.5);
+    auto played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "wrong_word"), 1);
+    EXPECT_EQ(impacts->Impacts().size(), impactsBefore + 1);
+    EXPECT_TRUE(PlateIs(board->errorColor));
+    for (auto* slot : board->solutions) board->OnSolutionClick(slot);
+    rt.AdvanceSeconds(0.5);
+    EXPECT_TRUE(PlateIs(board->normalColor)) << "every letter taken out before a check ran";
+  }
+  // A letter taken out and put back within one check is a new complete row.
+  Type("SACAS");
+  Played();
+  board->OnSolutionClick(board->solutions[4]);
+  board->OnLetterClick(Tile("S"), false);
+  rt.AdvanceSeconds(0.5);
+  auto played = Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "wrong_word"), 1);
+}
+
 TEST_F(BoardTest, SavedBoardComesBackAsItWasLeft) {
   game::ApplicationModel::CurrMainLevelId(5);
   ASSERT_TRUE(Open("CASA"));

@@ -1,6 +1,7 @@
 #include "game/economy/CoinsController.h"
 
 #include "engine/scene/Layout.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/NameTable.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/MessageCenter.h"
@@ -60,6 +61,32 @@ void CoinsController::OnPlusClick() {
 engine::Node* CoinsController::FlyTarget() const {
   engine::Node* icon = GetNode()->Find("coin");
   return icon ? icon : GetNode();
+}
+
+void CoinsController::RaiseForLanding() {
+  if (landings_++ > 0) return;
+  auto* layer = GetNode()->GetComponent<engine::Canvas>();
+  ownLayer_ = layer && !layer->IsDestroyed();
+  if (ownLayer_) {
+    ownOverride_ = layer->OverrideSorting();
+    ownOrder_ = layer->SortingOrder();
+  } else {
+    layer = GetNode()->AddComponent<engine::Canvas>();
+  }
+  layer->OverrideSorting(true);
+  layer->SortingOrder(kLandingOrder);
+}
+
+void CoinsController::LowerAfterLanding() {
+  if (landings_ == 0 || --landings_ > 0) return;
+  auto* layer = GetNode()->GetComponent<engine::Canvas>();
+  if (!layer || layer->IsDestroyed()) return;
+  if (ownLayer_) {
+    layer->OverrideSorting(ownOverride_);
+    layer->SortingOrder(ownOrder_);
+  } else {
+    engine::Component::Destroy(layer);
+  }
 }
 
 void CoinsController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {

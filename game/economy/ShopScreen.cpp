@@ -8,6 +8,7 @@
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "game/ads/StatisticsController.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/GameConstant.h"
@@ -97,6 +98,31 @@ void ShopScreen::Refresh() {
   checkSpecials();
   checkCoinsFirstPurchase();
   showPrices();
+  fitList();
+}
+
+void ShopScreen::LateUpdate() {
+  // A grant hides its row at once; the list follows it in the same frame.
+  engine::Node* content = scroll ? scroll->Content() : nullptr;
+  if (!content) return;
+  size_t shown = 0;
+  for (size_t i = 0; i < content->ChildCount(); ++i) shown += content->Child(i)->ActiveSelf() ? 1 : 0;
+  if (shown != fittedRows_) fitList();
+}
+
+void ShopScreen::fitList() {
+  engine::Node* content = scroll ? scroll->Content() : nullptr;
+  auto* grid = content ? content->GetComponent<engine::GridLayoutGroup>() : nullptr;
+  if (!grid) return;
+  size_t shown = 0;
+  for (size_t i = 0; i < content->ChildCount(); ++i) shown += content->Child(i)->ActiveSelf() ? 1 : 0;
+  fittedRows_ = shown;
+  size_t columns = grid->Constraint() == engine::GridConstraint::FixedColumnCount ? size_t(grid->ConstraintCount()) : 1;
+  size_t rows = (shown + columns - 1) / columns;
+  engine::Padding padding = grid->GetPadding();
+  float height = padding.top + padding.bottom + float(rows) * grid->CellSize().y +
+                 float(rows > 0 ? rows - 1 : 0) * grid->Spacing().y;
+  content->SizeDelta({content->SizeDelta().x, height});
 }
 
 std::string ShopScreen::freeVedioKey() {

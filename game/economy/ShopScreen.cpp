@@ -16,6 +16,7 @@
 #include "game/economy/ProductGrants.h"
 #include "game/services/MusicController.h"
 #include "game/services/TimeUtils.h"
+#include "game/services/Toast.h"
 
 namespace game {
 namespace {
@@ -25,6 +26,7 @@ using VESK::TimeUtils;
 constexpr int64_t kSecondsPerDay = 86400;
 // Asks whether a video is ready without logging the question.
 constexpr const char* kSilentReadyCheck = "mute";
+constexpr const char* kVideoNotReady = "El vídeo aún no está listo. Inténtalo de nuevo en un momento.";
 
 struct ButtonRole {
   const char* handler;
@@ -177,6 +179,8 @@ void ShopScreen::OnVedioClick() {
       if (auto* coins = GameManager::Instance())
         coins->AddCoins(kCoinsPerVedio, GameConstant::ShopVedio, nullptr, "head");
     });
+  } else {
+    Toast::Show(kVideoNotReady);
   }
   StatisticsController::Log(GameConstant::VedioButtonClic, {{"position", std::string(GameConstant::ShopVedio)}});
 }

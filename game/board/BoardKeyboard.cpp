@@ -58,7 +58,7 @@ void BoardKeyboard::onKey(engine::Key key) {
 
 void BoardKeyboard::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  board = props.contains("board") ? ctx.ResolveComponent<LevelController>(GetNode(), props["board"])
+  board = props.contains("board") ? ctx.Optional<LevelController>(GetNode(), props, "board")
                                   : GetNode()->GetComponent<LevelController>();
 }
 

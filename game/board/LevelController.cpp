@@ -380,20 +380,19 @@ void LevelController::SaveProgress() {
 void LevelController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   using engine::layout::ToColor;
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  LettersParent = node("LettersParent");
-  SolutionParent = node("SolutionParent");
-  _4Pics = node("_4Pics");
-  hintBtn = node("hintBtn");
+  LettersParent = ctx.Optional(GetNode(), props, "LettersParent");
+  SolutionParent = ctx.Optional(GetNode(), props, "SolutionParent");
+  _4Pics = ctx.Optional(GetNode(), props, "_4Pics");
+  hintBtn = ctx.Optional(GetNode(), props, "hintBtn");
   if (hintBtn) Wire(hintBtn, [this] { OnHintClick(); });
-  deleteBtn = node("deleteBtn");
+  deleteBtn = ctx.Optional(GetNode(), props, "deleteBtn");
   if (deleteBtn) Wire(deleteBtn, [this] { OnDeleteClick(); });
-  askFriendBtn = node("askFriendBtn");
+  askFriendBtn = ctx.Optional(GetNode(), props, "askFriendBtn");
   if (askFriendBtn) Wire(askFriendBtn, [this] { OnShareClick(); });
-  tutor = node("tutor");
+  tutor = ctx.Optional(GetNode(), props, "tutor");
   SolutionPrefab = engine::layout::Get<std::string>(props, "SolutionPrefab", SolutionPrefab);
   answerRowMaxWidth = engine::layout::Get<float>(props, "answerRowMaxWidth", answerRowMaxWidth);
-  if (props.contains("solutionsBg")) solutionsBg = ctx.ResolveComponent<engine::Image>(GetNode(), props["solutionsBg"]);
+  solutionsBg = ctx.Optional<engine::Image>(GetNode(), props, "solutionsBg");
   if (props.contains("normalColor")) normalColor = ToColor(props["normalColor"], normalColor);
   if (props.contains("errorColor")) errorColor = ToColor(props["errorColor"], errorColor);
   if (auto it = props.find("letterDesps"); it != props.end() && it->is_array())

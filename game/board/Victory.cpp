@@ -343,17 +343,13 @@ void Victory::goNext(bool afterVideo) {
 
 void Victory::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto component = [&]<typename T>(const char* key, T*& out) {
-    if (props.contains(key)) out = ctx.ResolveComponent<T>(GetNode(), props[key]);
-  };
-  component("coinsText", coinsText);
-  nextBtn = node("nextBtn");
-  component("grid", grid);
-  textBg = node("textBg");
-  component("praiseText", praiseText);
-  component("eff", eff);
-  component("victoryManyCoins", victoryManyCoins);
+  coinsText = ctx.Optional<engine::Text>(GetNode(), props, "coinsText");
+  nextBtn = ctx.Optional(GetNode(), props, "nextBtn");
+  grid = ctx.Optional<engine::GridLayoutGroup>(GetNode(), props, "grid");
+  textBg = ctx.Optional(GetNode(), props, "textBg");
+  praiseText = ctx.Optional<engine::Image>(GetNode(), props, "praiseText");
+  eff = ctx.Optional<engine::ParticleEffect>(GetNode(), props, "eff");
+  victoryManyCoins = ctx.Optional<engine::Animator>(GetNode(), props, "victoryManyCoins");
   texts = ResolveAll<SolutionController>(props, "texts", GetNode(), ctx);
   if (auto it = props.find("praiseImg"); it != props.end() && it->is_array())
     for (auto& name : *it)

@@ -92,8 +92,8 @@ void CoinsController::LowerAfterLanding() {
 void CoinsController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   coinPos = engine::ReadEnum(props, "coinPos", kCoinPosNames, coinPos, *this);
-  if (props.contains("coinNumber")) coinNumber = ctx.ResolveComponent<engine::Text>(GetNode(), props["coinNumber"]);
-  if (props.contains("plusBtn")) plusBtn = ctx.ResolveComponent<engine::Button>(GetNode(), props["plusBtn"]);
+  coinNumber = ctx.Optional<engine::Text>(GetNode(), props, "coinNumber");
+  plusBtn = ctx.Optional<engine::Button>(GetNode(), props, "plusBtn");
 }
 
 void CoinsController::Dump(nlohmann::json& out) const {

@@ -270,30 +270,26 @@ void ShopScreen::OnMega() { buyFromRow(GameConstant::MegaBundle1); }
 
 void ShopScreen::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   PageBase::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto text = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
-  };
-  if (props.contains("scroll")) scroll = ctx.ResolveComponent<engine::ScrollRect>(GetNode(), props["scroll"]);
-  sp1 = node("sp1");
-  sp4 = node("sp4");
-  removeAd = node("removeAd");
-  greatDeal = node("greatDeal");
-  coins240 = node("coins240");
-  coins500 = node("coins500");
-  coins1200 = node("coins1200");
-  coins2600 = node("coins2600");
-  freeVedioTime = text("freeVedioTime");
-  canVedio = node("canVedio");
-  canNotVedio = node("canNotVedio");
-  vedioTimeDown = text("vedioTimeDown");
+  scroll = ctx.Optional<engine::ScrollRect>(GetNode(), props, "scroll");
+  sp1 = ctx.Optional(GetNode(), props, "sp1");
+  sp4 = ctx.Optional(GetNode(), props, "sp4");
+  removeAd = ctx.Optional(GetNode(), props, "removeAd");
+  greatDeal = ctx.Optional(GetNode(), props, "greatDeal");
+  coins240 = ctx.Optional(GetNode(), props, "coins240");
+  coins500 = ctx.Optional(GetNode(), props, "coins500");
+  coins1200 = ctx.Optional(GetNode(), props, "coins1200");
+  coins2600 = ctx.Optional(GetNode(), props, "coins2600");
+  freeVedioTime = ctx.Optional<engine::Text>(GetNode(), props, "freeVedioTime");
+  canVedio = ctx.Optional(GetNode(), props, "canVedio");
+  canNotVedio = ctx.Optional(GetNode(), props, "canNotVedio");
+  vedioTimeDown = ctx.Optional<engine::Text>(GetNode(), props, "vedioTimeDown");
 
   buttons_.clear();
   auto paths = props.find("buttons");
   if (paths == props.end() || !paths->is_object()) return;
   for (const auto& role : kButtonRoles) {
     if (!paths->contains(role.handler)) continue;
-    if (auto* button = ctx.ResolveComponent<engine::Button>(GetNode(), (*paths)[role.handler]))
+    if (auto* button = ctx.Optional<engine::Button>(GetNode(), *paths, role.handler))
       buttons_.push_back({button, role.onClick, role.product});
     else
       engine::Log::Warning(engine::Log::Cat("shop ", GetNode()->Name(), ": no button for ", role.handler));

@@ -258,3 +258,13 @@ TEST_F(SceneTest, OptionalReferencesGiveTheNodeTheComponentOrNull) {
   EXPECT_EQ(ctx.Optional(root, props, "gone"), nullptr);
   EXPECT_EQ(ctx.Optional<Probe>(root, props, "wrong"), nullptr) << "a reference that is no path";
 }
+
+TEST_F(SceneTest, DestroyingANodeAtOnceDropsTheDeferredDestroysInside) {
+  Node* root = rt.CreateRoot("root");
+  Node* child = root->AddChild("child");
+  Component::Destroy(child->AddComponent<Probe>());
+  Node::Destroy(child->AddChild("grandchild"));
+  rt.DestroyImmediate(root);
+  rt.Frame();  // the end of the frame finds nothing freed in its queues
+  EXPECT_EQ(rt.World().Find("root"), nullptr);
+}

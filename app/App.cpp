@@ -93,7 +93,9 @@ int App::RunScript() {
   runtime_->clock.SetUtcNowMicros(runtime_->clock.UtcNowMicros());
   runtime_->Frame();
   engine::ScriptDriver driver(*runtime_);
-  frontEnd_->AddDriverCommands(driver);
+  std::filesystem::path scriptDir =
+      *options_.script == "-" ? std::filesystem::current_path() : std::filesystem::path(*options_.script).parent_path();
+  frontEnd_->AddDriverCommands(driver, scriptDir);
   AddBoardCommands(driver);
   AddLevelCommands(driver);
   AddAnalyticsCommands(driver);

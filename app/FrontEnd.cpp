@@ -1,8 +1,10 @@
 #include "app/FrontEnd.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "engine/core/Log.h"
@@ -100,11 +102,52 @@ bool FrontEnd::WriteScreenshot(const std::filesystem::path& file) {
   return offscreen_->SavePng(file);
 }
 
-void FrontEnd::AddDriverCommands(engine::ScriptDriver& driver) {
+std::string FrontEnd::CompareScreenshot(const std::filesystem::path& reference) {
+  // Channels this close count as equal: the software renderer's blending may round a step apart.
+  constexpr int kChannelTolerance = 16;
+  // Scattered pixels of an edge that rounds the other way are no change of the screen.
+  constexpr double kDifferingShare = 0.001;
+  engine::SurfacePtr loaded(IMG_Load(reference.c_str()));
+  if (!loaded) throw engine::DriverError("cannot read the reference " + reference.string() + ": " + IMG_GetError());
+  engine::SurfacePtr picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!picture) throw engine::DriverError("cannot convert the reference " + reference.string());
+  engine::ScreenSize screen = runtime_.Screen();
+  if (picture->w != screen.width || picture->h != screen.height)
+    return engine::Log::Cat("differs: the screen is ", screen.width, "x", screen.height, ", the reference ", picture->w,
+                            "x", picture->h);
+  if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
+    offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);
+  engine::DrawList list;
+  list.Build(runtime_.World());
+  offscreen_->Draw(list);
+  int64_t differing = 0;
+  int worst = 0;
+  for (int y = 0; y < screen.height; ++y) {
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + int64_t(y) * picture->pitch;
+    for (int x = 0; x < screen.width; ++x) {
+      SDL_Color drawn = offscreen_->Pixel(x, screen.height - 1 - y);
+      const uint8_t* expected = row + 4 * x;
+      int diff =
+          std::max({std::abs(drawn.r - expected[0]), std::abs(drawn.g - expected[1]), std::abs(drawn.b - expected[2])});
+      worst = std::max(worst, diff);
+      if (diff > kChannelTolerance) ++differing;
+    }
+  }
+  int64_t pixels = int64_t(screen.width) * screen.height;
+  if (double(differing) <= kDifferingShare * double(pixels)) return "same";
+  return engine::Log::Cat("differs: ", differing, " of ", pixels, " pixels, by up to ", worst);
+}
+
+void FrontEnd::AddDriverCommands(engine::ScriptDriver& driver, const std::filesystem::path& scriptDir) {
   driver.AddCommand("screenshot", [this](const engine::ScriptDriver::Args& args) -> std::string {
     if (args.size() != 2) throw engine::DriverError("usage: screenshot FILE");
     if (!WriteScreenshot(args[1])) throw engine::DriverError("cannot write the screenshot " + args[1]);
     return "ok";
+  });
+  driver.AddCommand("compare-screenshot", [this, scriptDir](const engine::ScriptDriver::Args& args) -> std::string {
+    if (args.size() != 2) throw engine::DriverError("usage: compare-screenshot REFERENCE");
+    std::filesystem::path reference = args[1];
+    return CompareScreenshot(reference.is_absolute() ? reference : scriptDir / reference);
   });
   driver.AddCommand("back", [this](const engine::ScriptDriver::Args& args) -> std::string {
     if (args.size() != 1) throw engine::DriverError("usage: back");

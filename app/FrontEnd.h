@@ -33,8 +33,11 @@ class FrontEnd {
   int Screenshot(const std::filesystem::path& file);
   // Draws the current frame offscreen and writes it as PNG; false with an error line.
   bool WriteScreenshot(const std::filesystem::path& file);
-  // The driver commands `screenshot FILE` and `back`.
-  void AddDriverCommands(engine::ScriptDriver& driver);
+  // The driver commands `screenshot FILE`, `compare-screenshot REFERENCE` (a relative reference
+  // is read from scriptDir) and `back`.
+  void AddDriverCommands(engine::ScriptDriver& driver, const std::filesystem::path& scriptDir);
+  // "same", or how the current frame differs from the PNG picture at reference.
+  std::string CompareScreenshot(const std::filesystem::path& reference);
 
  private:
   engine::Runtime& runtime_;

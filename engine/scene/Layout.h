@@ -3,10 +3,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "engine/core/Math.h"
 
@@ -39,6 +39,10 @@ class LayoutContext {
   Node* Resolve(const Node* from, const nlohmann::json& ref) const;
   template <typename T>
   T* ResolveComponent(const Node* from, const nlohmann::json& ref) const;
+  // The node (T = Node) or the component T that the optional property key of props names: null
+  // when props has no such key, or when the reference names nothing (with a warning).
+  template <typename T = Node>
+  T* Optional(const Node* from, const nlohmann::json& props, std::string_view key) const;
   Node* Root() const { return root_; }
 
  private:
@@ -93,4 +97,14 @@ template <typename T>
 T* engine::LayoutContext::ResolveComponent(const Node* from, const nlohmann::json& ref) const {
   Node* n = Resolve(from, ref);
   return n ? n->GetComponent<T>() : nullptr;
+}
+
+template <typename T>
+T* engine::LayoutContext::Optional(const Node* from, const nlohmann::json& props, std::string_view key) const {
+  auto it = props.find(key);
+  if (it == props.end()) return nullptr;
+  if constexpr (std::is_same_v<T, Node>)
+    return Resolve(from, *it);
+  else
+    return ResolveComponent<T>(from, *it);
 }

@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 Runtime* current = nullptr;
 uint64_t runtimesMade = 0;
-}
+}  // namespace
 
 Runtime::Runtime() : world_("World") {
   assert(!current && "one Runtime at a time");
@@ -122,6 +122,13 @@ void Runtime::TearDown(Node& node) {
 void Runtime::DestroyImmediate(Node* node) {
   if (!node || node->isWorld_) return;
   TearDown(*node);
+  // Deferred destroys of what goes now would reach freed memory at the end of the frame.
+  std::erase_if(componentDestroyQueue_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(destroyQueue_, [node](Node* queued) {
+    for (Node* n = queued; n; n = n->parent_)
+      if (n == node) return true;
+    return false;
+  });
   auto owned = node->Detach();  // deleted here
 }
 
@@ -164,7 +171,8 @@ void Lifecycle::Awake(Component& c) {
 }
 
 void Lifecycle::EnableIfActive(Component& c) {
-  if (c.awoken_ && !c.destroyed_ && !c.pendingDestroy_ && c.enabled_ && !c.enabledNow_ && c.node_->ActiveInHierarchy()) {
+  if (c.awoken_ && !c.destroyed_ && !c.pendingDestroy_ && c.enabled_ && !c.enabledNow_ &&
+      c.node_->ActiveInHierarchy()) {
     c.enabledNow_ = true;
     c.OnEnable();
   }

@@ -15,13 +15,14 @@ bool IsSafe(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
 }
 
-void PutOnClipboard(const std::string& text) {
+bool PutOnClipboard(const std::string& text) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     Log::Info(Log::Cat("share: no clipboard without video; the message: ", text));
-    return;
+    return true;
   }
-  if (SDL_SetClipboardText(text.c_str()) != 0)
-    Log::Error(Log::Cat("share: cannot put the message on the clipboard (", SDL_GetError(), "): ", text));
+  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+  Log::Error(Log::Cat("share: cannot put the message on the clipboard (", SDL_GetError(), "): ", text));
+  return false;
 }
 
 }  // namespace
@@ -37,28 +38,30 @@ std::string DesktopShareSheet::SafeFileName(std::string_view name) {
   return safe.empty() ? "share" : safe;
 }
 
-void DesktopShareSheet::ShareScreenshot(const std::string& fileName, const std::string& message,
-                                        const std::string& subject) {
+ShareOutcome DesktopShareSheet::ShareScreenshot(const std::string& fileName, const std::string& message,
+                                                const std::string& subject) {
   std::string name = SafeFileName(fileName);
   if (name != fileName) Log::Warning(Log::Cat("share: the file name \"", fileName, "\" becomes \"", name, "\""));
-  WritePicture(name);
+  bool saved = WritePicture(name);
   // The message goes out even without its picture.
-  PutOnClipboard(subject.empty() ? message : subject + "\n" + message);
+  bool copied = PutOnClipboard(subject.empty() ? message : subject + "\n" + message);
+  return saved && copied ? ShareOutcome::Saved : ShareOutcome::Failed;
 }
 
-void DesktopShareSheet::WritePicture(const std::string& name) {
+bool DesktopShareSheet::WritePicture(const std::string& name) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) {
     Log::Error(Log::Cat("share: cannot create ", folder_, ": ", ec.message()));
-    return;
+    return false;
   }
   std::filesystem::path file = folder_ / (name + ".png");
   if (!capture_ || !capture_(file)) {
     Log::Error(Log::Cat("share: cannot write the screenshot ", file));
-    return;
+    return false;
   }
   Log::Info(Log::Cat("share: the screenshot is ", file));
+  return true;
 }
 
 }  // namespace engine

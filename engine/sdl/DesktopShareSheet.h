@@ -17,14 +17,17 @@ class DesktopShareSheet : public ShareSheet {
   using Capture = std::function<bool(const std::filesystem::path&)>;
 
   DesktopShareSheet(const std::filesystem::path& dataDir, Capture capture);
-  void ShareScreenshot(const std::string& fileName, const std::string& message, const std::string& subject) override;
+  // Saved once the picture is written, with the message on the clipboard or, without video, in
+  // the log.
+  ShareOutcome ShareScreenshot(const std::string& fileName, const std::string& message,
+                               const std::string& subject) override;
 
   // The name keeps only [A-Za-z0-9._-], starts with no dot and holds at most 64 characters, so no
   // name leaves the shares folder; "share" when nothing is left.
   static std::string SafeFileName(std::string_view name);
 
  private:
-  void WritePicture(const std::string& name);
+  bool WritePicture(const std::string& name);
 
   std::filesystem::path folder_;
   Capture capture_;

@@ -20,7 +20,7 @@ bool BackHandler::GoBack() {
 void BackHandler::Load(const nlohmann::json& props, const LayoutContext& ctx) {
   Component::Load(props, ctx);
   if (!props.contains("button")) return;
-  button_ = ctx.ResolveComponent<Button>(GetNode(), props["button"]);
+  button_ = ctx.Optional<Button>(GetNode(), props, "button");
   if (!button_)
     Log::Warning(Log::Cat("layout: BackHandler on ", GetNode()->Path(), ": no Button at ", props["button"]));
 }

@@ -90,7 +90,7 @@ void HorizontalPageScroller::Update() {
 
 void HorizontalPageScroller::Load(const nlohmann::json& props, const LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("content")) content_ = ctx.Resolve(GetNode(), props["content"]);
+  content_ = ctx.Optional(GetNode(), props, "content");
   startingPage_ = layout::Get<int>(props, "startingPage", startingPage_);
   PageStep(layout::Get<float>(props, "pageStep", pageStep_));
 }

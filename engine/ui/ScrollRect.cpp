@@ -136,8 +136,8 @@ void ScrollRect::OnDisable() {
 void ScrollRect::Load(const nlohmann::json& props, const LayoutContext& ctx) {
   Component::Load(props, ctx);
   using layout::Get;
-  if (props.contains("content")) content_ = ctx.Resolve(GetNode(), props["content"]);
-  if (props.contains("viewport")) viewport_ = ctx.Resolve(GetNode(), props["viewport"]);
+  content_ = ctx.Optional(GetNode(), props, "content");
+  viewport_ = ctx.Optional(GetNode(), props, "viewport");
   horizontal_ = Get<bool>(props, "horizontal", horizontal_);
   vertical_ = Get<bool>(props, "vertical", vertical_);
   inertia_ = Get<bool>(props, "inertia", inertia_);

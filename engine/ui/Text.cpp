@@ -20,6 +20,7 @@ void Text::Load(const nlohmann::json& props, const LayoutContext& ctx) {
 void Text::Dump(nlohmann::json& out) const {
   Graphic::Dump(out);
   out["text"] = text_;
+  out["fontSize"] = fontSize_;
 }
 
 }  // namespace engine

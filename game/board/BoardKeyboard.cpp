@@ -1,11 +1,19 @@
 #include "game/board/BoardKeyboard.h"
 
+#include <algorithm>
+
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Button.h"
 #include "game/board/Utf8Letters.h"
+#include "game/services/MusicController.h"
 
 namespace game {
+namespace {
+
+constexpr const char* kNoLetter = "no_letter";
+
+}  // namespace
 
 void BoardKeyboard::OnEnable() {
   auto& input = engine::Runtime::Get().GetInput();
@@ -29,12 +37,12 @@ void BoardKeyboard::onText(const std::string& text) {
   for (auto& typed : Utf8Letters::Split(text)) {
     std::string letter = Utf8Letters::BoardLetter(typed);
     if (letter.empty()) continue;
-    for (auto* tile : board->letterDesps) {
-      if (tile->filled && tile->letter == letter) {
-        press(tile->GetNode());
-        break;
-      }
-    }
+    auto tile = std::find_if(board->letterDesps.begin(), board->letterDesps.end(),
+                             [&](auto* t) { return t->filled && t->letter == letter; });
+    if (tile != board->letterDesps.end())
+      press((*tile)->GetNode());
+    else
+      MusicController::PlayMusicByName(kNoLetter, 1, 1);  // no tile shows that letter
   }
 }
 
@@ -50,7 +58,7 @@ void BoardKeyboard::onKey(engine::Key key) {
 
 void BoardKeyboard::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  board = props.contains("board") ? ctx.ResolveComponent<LevelController>(GetNode(), props["board"])
+  board = props.contains("board") ? ctx.Optional<LevelController>(GetNode(), props, "board")
                                   : GetNode()->GetComponent<LevelController>();
 }
 

@@ -81,10 +81,9 @@ engine::Sequence LetterDesp::Fille() {
 
 void LetterDesp::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("letterText")) letterText = ctx.ResolveComponent<engine::Text>(GetNode(), props["letterText"]);
-  if (props.contains("LetterBg")) LetterBg = ctx.ResolveComponent<engine::Image>(GetNode(), props["LetterBg"]);
-  if (props.contains("LetterBgShadow"))
-    LetterBgShadow = ctx.ResolveComponent<engine::Image>(GetNode(), props["LetterBgShadow"]);
+  letterText = ctx.Optional<engine::Text>(GetNode(), props, "letterText");
+  LetterBg = ctx.Optional<engine::Image>(GetNode(), props, "LetterBg");
+  LetterBgShadow = ctx.Optional<engine::Image>(GetNode(), props, "LetterBgShadow");
 }
 
 void LetterDesp::Dump(nlohmann::json& out) const {

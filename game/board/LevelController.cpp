@@ -76,6 +76,8 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
   deleteTimes = 0;
   success = false;
   deleted = false;
+  errorShown_ = false;
+  errorUp_ = false;
   release();
   auto solution = Utf8Letters::Split(lv.solution);
   if (solution.empty() || solution.size() > kPoolSize) {
@@ -296,6 +298,7 @@ void LevelController::MoveLetterToMainZone(SolutionController* solution) {
         engine::Log::Cat("the solution letter's index is out the range of the letters ", solution->index));
     return;
   }
+  errorShown_ = false;
   engine::Ref<LevelController> self(this);
   letterDesps[solution->index]->Fille().AppendCallback([self] {
     if (auto* board = self.Get()) board->checkSuccess(true);
@@ -321,8 +324,11 @@ void LevelController::checkSuccess(bool needShake) {
       if (auto* board = self.Get()) board->win();
     });
   } else if (allFilled) {
+    if (errorShown_) return;
+    errorShown_ = true;
     onErrorEff(needShake);
-  } else if (std::count_if(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; }) == 1) {
+  } else if (errorUp_ || std::count_if(solutions.begin(), solutions.end(), [](auto* s) { return !s->filled; }) == 1) {
+    errorUp_ = false;
     Tweens().Kill(errorGroup_);
     if (solutionsBg) engine::DOColor(solutionsBg, normalColor, kColorFade).SetEase(engine::Ease::Linear);
     SetLocalX(SolutionParent, 0);
@@ -338,6 +344,7 @@ void LevelController::win() {
 }
 
 void LevelController::onErrorEff(bool needShake) {
+  errorUp_ = true;
   MusicController::PlayMusicByName("wrong_word", 1, 1);
   Tweens().Kill(errorGroup_);
   ApplicationModel::MakeVibrate(engine::HapticImpact::Medium);
@@ -373,20 +380,19 @@ void LevelController::SaveProgress() {
 void LevelController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   using engine::layout::ToColor;
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  LettersParent = node("LettersParent");
-  SolutionParent = node("SolutionParent");
-  _4Pics = node("_4Pics");
-  hintBtn = node("hintBtn");
+  LettersParent = ctx.Optional(GetNode(), props, "LettersParent");
+  SolutionParent = ctx.Optional(GetNode(), props, "SolutionParent");
+  _4Pics = ctx.Optional(GetNode(), props, "_4Pics");
+  hintBtn = ctx.Optional(GetNode(), props, "hintBtn");
   if (hintBtn) Wire(hintBtn, [this] { OnHintClick(); });
-  deleteBtn = node("deleteBtn");
+  deleteBtn = ctx.Optional(GetNode(), props, "deleteBtn");
   if (deleteBtn) Wire(deleteBtn, [this] { OnDeleteClick(); });
-  askFriendBtn = node("askFriendBtn");
+  askFriendBtn = ctx.Optional(GetNode(), props, "askFriendBtn");
   if (askFriendBtn) Wire(askFriendBtn, [this] { OnShareClick(); });
-  tutor = node("tutor");
+  tutor = ctx.Optional(GetNode(), props, "tutor");
   SolutionPrefab = engine::layout::Get<std::string>(props, "SolutionPrefab", SolutionPrefab);
   answerRowMaxWidth = engine::layout::Get<float>(props, "answerRowMaxWidth", answerRowMaxWidth);
-  if (props.contains("solutionsBg")) solutionsBg = ctx.ResolveComponent<engine::Image>(GetNode(), props["solutionsBg"]);
+  solutionsBg = ctx.Optional<engine::Image>(GetNode(), props, "solutionsBg");
   if (props.contains("normalColor")) normalColor = ToColor(props["normalColor"], normalColor);
   if (props.contains("errorColor")) errorColor = ToColor(props["errorColor"], errorColor);
   if (auto it = props.find("letterDesps"); it != props.end() && it->is_array())

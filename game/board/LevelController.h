@@ -143,6 +143,11 @@ class LevelController : public engine::Component {
   static void unlift(engine::Node* widget);
   static void setLayerOrder(engine::Node* widget, int order);
   std::string errorGroup_;
+  // The wrong-answer display has run for the row as it stands: the checks of several quick
+  // moves find the same complete row, and it shows once until a letter leaves or a hint changes it.
+  bool errorShown_ = false;
+  // The error colours are up; letters taken out quicker than their checks still clear them.
+  bool errorUp_ = false;
   int32_t builds_ = 0;  // counts builds and releases, so that a stale opening knows it is stale
 };
 

@@ -20,6 +20,7 @@
 #include "game/core/MessageCenter.h"
 #include "game/economy/ShopPop.h"
 #include "game/services/MusicController.h"
+#include "game/services/Toast.h"
 
 namespace game {
 namespace {
@@ -30,6 +31,8 @@ constexpr float kDeleteShrink = 0.35f;
 constexpr float kPlateCalmDelay = 0.2f, kPlateCalm = 0.2f;
 constexpr int64_t kShareTaskGapMicros = 5 * 60 * engine::Clock::kMicros;
 constexpr const char* kShareMessage = "¿Me pueden ayudar con este rompecabezas? Haga clic aquí:\n";
+constexpr const char* kShareSaved = "Imagen guardada y mensaje copiado: pégalo para pedir ayuda a un amigo.";
+constexpr const char* kShareFailed = "No se pudo guardar la imagen para compartir.";
 
 void ReportPropUsed() {
   MessageCenter::sendMsgTaskChange(TaskType::Main, 3, 1);
@@ -96,6 +99,8 @@ void LevelController::OnDeletePropChanged(int32_t to) { refreshPropButton(delete
 void LevelController::OnDeleteChanged(int32_t to) { refreshPropButton(deleteBtn, to); }
 
 void LevelController::openShop() {
+  // The tap that cannot pay still answers as a button does.
+  MusicController::PlayMusicByName("button", 1, 1);
   if (auto* shop = ShopPop::Instance())
     shop->Show();
   else
@@ -140,6 +145,7 @@ void LevelController::OnHintClick() {
     }
   }
   target->index = source;
+  errorShown_ = false;
   engine::Ref<LevelController> self(this);
   target->fillLetter(target->solution, true).AppendCallback([self] {
     if (auto* board = self.Get()) board->checkSuccess(false);
@@ -175,6 +181,7 @@ void LevelController::OnDeleteClick() {
   else
     ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt() - 1);
 
+  errorShown_ = false;
   for (auto* slot : solutions) {
     if (!slot->filled || slot->isFixed) continue;
     slot->ClearLetter();
@@ -224,7 +231,12 @@ bool LevelController::thisShareCanTask() const {
 
 engine::Routine LevelController::captureScreen() {
   co_await engine::EndOfFrame();
-  engine::Services::Share().ShareScreenshot(currLevel.id, kShareMessage + getUrl(), "");
+  // A phone's share sheet shows itself; a desktop saves and copies without a word, so say so.
+  switch (engine::Services::Share().ShareScreenshot(currLevel.id, kShareMessage + getUrl(), "")) {
+    case engine::ShareOutcome::Handed: break;
+    case engine::ShareOutcome::Saved: Toast::Show(kShareSaved); break;
+    case engine::ShareOutcome::Failed: Toast::Show(kShareFailed); break;
+  }
 }
 
 std::string LevelController::getUrl() {

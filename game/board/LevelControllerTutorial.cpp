@@ -15,7 +15,9 @@ namespace {
 
 using namespace board_nodes;
 
-constexpr float kPanelAboveRow = 40;
+// The message hangs under the pool's two rows of tiles, where it hides neither the pictures nor
+// the answer row nor the props.
+constexpr float kPanelBelowPool = 340;
 constexpr std::array<const char*, 4> kMessages = {
     "Toque la letra para ingresar la respuesta",
     "Toque la misma letra nuevamente para eliminar la respuesta",
@@ -71,11 +73,11 @@ void LevelController::tutor4() { showTutor(4, deleteBtn); }
 
 void LevelController::showTutor(int step, engine::Node* widget) {
   if (!tutor) return;
-  float rowY = SolutionParent ? SolutionParent->AnchoredPosition().y : 0;
+  float poolY = LettersParent ? LettersParent->AnchoredPosition().y : 0;
   for (int n = 1; n <= 4; ++n) {
     if (auto* panel = tutor->Find("tutor " + std::to_string(n))) {
       panel->SetActive(false);
-      panel->AnchoredPosition({0, rowY + kPanelAboveRow});
+      panel->AnchoredPosition({0, poolY - kPanelBelowPool});
     }
   }
   if (auto* panel = tutor->Find("tutor " + std::to_string(step))) {

@@ -57,7 +57,7 @@ void PictureController::OnPictureClick() {
 
 void PictureController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("image")) image = ctx.ResolveComponent<engine::RawImage>(GetNode(), props["image"]);
+  image = ctx.Optional<engine::RawImage>(GetNode(), props, "image");
 }
 
 void PictureController::Dump(nlohmann::json& out) const {

@@ -75,8 +75,8 @@ void PlayPage::Load(const nlohmann::json& props, const engine::LayoutContext& ct
   if (auto it = props.find("headers"); it != props.end() && it->is_array())
     for (auto& ref : *it)
       if (auto* g = ctx.ResolveComponent<engine::Graphic>(GetNode(), ref)) headers.push_back(g);
-  if (props.contains("difficultyDesp")) difficultyDesp = ctx.Resolve(GetNode(), props["difficultyDesp"]);
-  if (props.contains("returnBtn")) returnBtn = ctx.ResolveComponent<engine::Button>(GetNode(), props["returnBtn"]);
+  difficultyDesp = ctx.Optional(GetNode(), props, "difficultyDesp");
+  returnBtn = ctx.Optional<engine::Button>(GetNode(), props, "returnBtn");
 }
 
 }  // namespace game

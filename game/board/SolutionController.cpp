@@ -95,7 +95,7 @@ void SolutionController::Destroy() {
 void SolutionController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   using engine::layout::ToColor;
-  if (props.contains("textLoader")) textLoader = ctx.ResolveComponent<engine::Text>(GetNode(), props["textLoader"]);
+  textLoader = ctx.Optional<engine::Text>(GetNode(), props, "textLoader");
   if (props.contains("fixedColor")) fixedColor = ToColor(props["fixedColor"], fixedColor);
   if (props.contains("normalColor")) normalColor = ToColor(props["normalColor"], normalColor);
   if (props.contains("errorColor")) errorColor = ToColor(props["errorColor"], errorColor);

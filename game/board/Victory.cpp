@@ -1,6 +1,7 @@
 #include "game/board/Victory.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Layout.h"
@@ -83,6 +84,13 @@ void Victory::Awake() {
     button->RemoveAllListeners();
     button->AddListener([this] { OnNextClick(); });
   }
+  for (auto* slot : texts) letterSizes_.push_back(slot->textLoader ? slot->textLoader->FontSize() : 0);
+}
+
+void Victory::fitLetters(float cellSize) {
+  for (size_t i = 0; i < texts.size() && i < letterSizes_.size(); ++i)
+    if (auto* letter = texts[i]->textLoader)
+      letter->FontSize(std::max(1, int(std::floor(letterSizes_[i] * std::min(1.f, cellSize / kCell)))));
 }
 
 engine::Node* Victory::rewardsChild(const std::string& path) const {
@@ -127,6 +135,7 @@ void Victory::Show(const std::string& solution, const std::string& difficult, Ga
   spellWord(solution);
   float size = CellSize(letters);
   if (grid) grid->CellSize({size, size});
+  fitLetters(size);
   bool hasAds = OffersVideo(ApplicationModel::CurrMainLevelId());
   if (textBg) {
     textBg->SizeDelta({PlateWidth(letters), kPlateHeight});
@@ -334,17 +343,13 @@ void Victory::goNext(bool afterVideo) {
 
 void Victory::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto component = [&]<typename T>(const char* key, T*& out) {
-    if (props.contains(key)) out = ctx.ResolveComponent<T>(GetNode(), props[key]);
-  };
-  component("coinsText", coinsText);
-  nextBtn = node("nextBtn");
-  component("grid", grid);
-  textBg = node("textBg");
-  component("praiseText", praiseText);
-  component("eff", eff);
-  component("victoryManyCoins", victoryManyCoins);
+  coinsText = ctx.Optional<engine::Text>(GetNode(), props, "coinsText");
+  nextBtn = ctx.Optional(GetNode(), props, "nextBtn");
+  grid = ctx.Optional<engine::GridLayoutGroup>(GetNode(), props, "grid");
+  textBg = ctx.Optional(GetNode(), props, "textBg");
+  praiseText = ctx.Optional<engine::Image>(GetNode(), props, "praiseText");
+  eff = ctx.Optional<engine::ParticleEffect>(GetNode(), props, "eff");
+  victoryManyCoins = ctx.Optional<engine::Animator>(GetNode(), props, "victoryManyCoins");
   texts = ResolveAll<SolutionController>(props, "texts", GetNode(), ctx);
   if (auto it = props.find("praiseImg"); it != props.end() && it->is_array())
     for (auto& name : *it)

@@ -75,12 +75,16 @@ class Victory : public engine::Component, public engine::SingleInstance<Victory>
   static void setActive(engine::Node* node, bool active);
   void resetCoins();
   void spellWord(const std::string& solution);
+  // Letters shrink with their cells: a letter of the layout's size would spill over a cell
+  // narrower than 110.
+  void fitLetters(float cellSize);
   // After the coins have flown: the next main level, the date's second puzzle or the daily tab.
   void goNext(bool afterVideo);
   void hide();
 
   PopWindow* window_ = nullptr;
   std::vector<engine::Button*> nextButtons_;
+  std::vector<int> letterSizes_;  // each slot's letter size in the layout, for 110-unit cells
 };
 
 }  // namespace game

@@ -47,7 +47,7 @@ std::string LoadingManager::CurtainState() const { return down_ ? "down" : "up";
 
 void LoadingManager::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("loadingPage")) loadingPage = ctx.Resolve(GetNode(), props["loadingPage"]);
+  loadingPage = ctx.Optional(GetNode(), props, "loadingPage");
 }
 
 }  // namespace game

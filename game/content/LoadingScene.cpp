@@ -45,7 +45,7 @@ engine::Routine LoadingScene::checkConfig() {
 
 void LoadingScene::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("slider")) slider = ctx.ResolveComponent<engine::Image>(GetNode(), props["slider"]);
+  slider = ctx.Optional<engine::Image>(GetNode(), props, "slider");
 }
 
 }  // namespace game

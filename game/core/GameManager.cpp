@@ -239,14 +239,12 @@ void GameManager::todayLogIn() { engine::Prefs::Store().SetInt(todayKey(), 1); }
 
 void GameManager::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("lvController"))
-    lvController = ctx.ResolveComponent<LevelController>(GetNode(), props["lvController"]);
-  if (props.contains("purchaseWait")) purchaseWait = ctx.Resolve(GetNode(), props["purchaseWait"]);
-  if (props.contains("adBreakGo")) adBreakGo = ctx.Resolve(GetNode(), props["adBreakGo"]);
-  if (props.contains("flyTargetPos_head")) flyTargetPos_head = ctx.Resolve(GetNode(), props["flyTargetPos_head"]);
+  lvController = ctx.Optional<LevelController>(GetNode(), props, "lvController");
+  purchaseWait = ctx.Optional(GetNode(), props, "purchaseWait");
+  adBreakGo = ctx.Optional(GetNode(), props, "adBreakGo");
+  flyTargetPos_head = ctx.Optional(GetNode(), props, "flyTargetPos_head");
   flyCoinPrefab = engine::layout::Get<std::string>(props, "flyCoinPrefab", flyCoinPrefab);
-  if (props.contains("removeAdsPop"))
-    removeAdsPop = ctx.ResolveComponent<PopWindow>(GetNode(), props["removeAdsPop"]);
+  removeAdsPop = ctx.Optional<PopWindow>(GetNode(), props, "removeAdsPop");
 }
 
 }  // namespace game

@@ -41,12 +41,24 @@ void GameManager::AddCoins(int32_t count, const std::string& origin, Callback on
     *collectPlayed = true;
     MusicController::PlayMusicByName("collect_coins", 1, 1);
   };
-  auto onComplete = [count, origin, onFlyCompleted] {
+  engine::Node* target = FlightTarget(flyTargetPos_head);
+  engine::Ref<CoinsController> counter(target ? target->GetComponentInParent<CoinsController>() : nullptr);
+  // Raised once the coins are made (they are made on the canvas that holds the counter); a
+  // flight that ends at once never raises it.
+  enum class Landing { Made, Raised, Ended };
+  auto landing = std::make_shared<Landing>(Landing::Made);
+  auto onComplete = [count, origin, onFlyCompleted, counter, landing] {
+    if (auto* raised = counter.Get(); raised && *landing == Landing::Raised) raised->LowerAfterLanding();
+    *landing = Landing::Ended;
     if (onFlyCompleted) onFlyCompleted();
     StatisticsController::Log("obtain_coin", {{"product_type", origin}, {"coin_num", int64_t{count}}});
     FirebaseManager::SetUserProperty("Coin_Num", std::to_string(ApplicationModel::DiamondCnt()));
   };
-  VESK::UIUtils::FlyDiamond(flyCoinPrefab, FlightTarget(flyTargetPos_head), flying, count, onStep, onComplete);
+  VESK::UIUtils::FlyDiamond(flyCoinPrefab, target, flying, count, onStep, onComplete);
+  if (auto* raised = counter.Get(); raised && *landing == Landing::Made) {
+    raised->RaiseForLanding();
+    *landing = Landing::Raised;
+  }
 }
 
 }  // namespace game

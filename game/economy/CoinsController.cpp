@@ -1,6 +1,7 @@
 #include "game/economy/CoinsController.h"
 
 #include "engine/scene/Layout.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/NameTable.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/MessageCenter.h"
@@ -62,11 +63,37 @@ engine::Node* CoinsController::FlyTarget() const {
   return icon ? icon : GetNode();
 }
 
+void CoinsController::RaiseForLanding() {
+  if (landings_++ > 0) return;
+  auto* layer = GetNode()->GetComponent<engine::Canvas>();
+  ownLayer_ = layer && !layer->IsDestroyed();
+  if (ownLayer_) {
+    ownOverride_ = layer->OverrideSorting();
+    ownOrder_ = layer->SortingOrder();
+  } else {
+    layer = GetNode()->AddComponent<engine::Canvas>();
+  }
+  layer->OverrideSorting(true);
+  layer->SortingOrder(kLandingOrder);
+}
+
+void CoinsController::LowerAfterLanding() {
+  if (landings_ == 0 || --landings_ > 0) return;
+  auto* layer = GetNode()->GetComponent<engine::Canvas>();
+  if (!layer || layer->IsDestroyed()) return;
+  if (ownLayer_) {
+    layer->OverrideSorting(ownOverride_);
+    layer->SortingOrder(ownOrder_);
+  } else {
+    engine::Component::Destroy(layer);
+  }
+}
+
 void CoinsController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   coinPos = engine::ReadEnum(props, "coinPos", kCoinPosNames, coinPos, *this);
-  if (props.contains("coinNumber")) coinNumber = ctx.ResolveComponent<engine::Text>(GetNode(), props["coinNumber"]);
-  if (props.contains("plusBtn")) plusBtn = ctx.ResolveComponent<engine::Button>(GetNode(), props["plusBtn"]);
+  coinNumber = ctx.Optional<engine::Text>(GetNode(), props, "coinNumber");
+  plusBtn = ctx.Optional<engine::Button>(GetNode(), props, "plusBtn");
 }
 
 void CoinsController::Dump(nlohmann::json& out) const {

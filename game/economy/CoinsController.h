@@ -32,6 +32,11 @@ class CoinsController : public engine::Component {
   void OnPlusClick();
   // Where flying coins land: the counter's "coin" icon, or the counter itself.
   engine::Node* FlyTarget() const;
+  // While coins land the counter is drawn above every dim (a pop-up's overlay) and below the
+  // coins; flights may overlap, each raise is matched by one lower.
+  void RaiseForLanding();
+  void LowerAfterLanding();
+  static constexpr int kLandingOrder = 490;
 
   std::string_view TypeName() const override { return "CoinsController"; }
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;
@@ -45,6 +50,10 @@ class CoinsController : public engine::Component {
  private:
   static inline std::vector<CoinsController*> enabled_;  // in the order they were enabled
   engine::Event<int32_t>::Id coinHandler_ = 0;
+  int landings_ = 0;
+  // The counter's own layer before the first raise, given back after the last flight.
+  bool ownLayer_ = false, ownOverride_ = false;
+  int ownOrder_ = 0;
 };
 
 }  // namespace game

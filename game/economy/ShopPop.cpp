@@ -131,8 +131,8 @@ void ShopPop::popOffer(const Offer& offer) {
 
 void ShopPop::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   ShopScreen::Load(props, ctx);
-  if (props.contains("window")) window = ctx.ResolveComponent<PopWindow>(GetNode(), props["window"]);
-  if (props.contains("returnBtn")) returnBtn = ctx.ResolveComponent<engine::Button>(GetNode(), props["returnBtn"]);
+  window = ctx.Optional<PopWindow>(GetNode(), props, "window");
+  returnBtn = ctx.Optional<engine::Button>(GetNode(), props, "returnBtn");
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "game/ads/StatisticsController.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/GameConstant.h"
@@ -15,6 +16,7 @@
 #include "game/economy/ProductGrants.h"
 #include "game/services/MusicController.h"
 #include "game/services/TimeUtils.h"
+#include "game/services/Toast.h"
 
 namespace game {
 namespace {
@@ -24,6 +26,7 @@ using VESK::TimeUtils;
 constexpr int64_t kSecondsPerDay = 86400;
 // Asks whether a video is ready without logging the question.
 constexpr const char* kSilentReadyCheck = "mute";
+constexpr const char* kVideoNotReady = "El vídeo aún no está listo. Inténtalo de nuevo en un momento.";
 
 struct ButtonRole {
   const char* handler;
@@ -97,6 +100,31 @@ void ShopScreen::Refresh() {
   checkSpecials();
   checkCoinsFirstPurchase();
   showPrices();
+  fitList();
+}
+
+void ShopScreen::LateUpdate() {
+  // A grant hides its row at once; the list follows it in the same frame.
+  engine::Node* content = scroll ? scroll->Content() : nullptr;
+  if (!content) return;
+  size_t shown = 0;
+  for (size_t i = 0; i < content->ChildCount(); ++i) shown += content->Child(i)->ActiveSelf() ? 1 : 0;
+  if (shown != fittedRows_) fitList();
+}
+
+void ShopScreen::fitList() {
+  engine::Node* content = scroll ? scroll->Content() : nullptr;
+  auto* grid = content ? content->GetComponent<engine::GridLayoutGroup>() : nullptr;
+  if (!grid) return;
+  size_t shown = 0;
+  for (size_t i = 0; i < content->ChildCount(); ++i) shown += content->Child(i)->ActiveSelf() ? 1 : 0;
+  fittedRows_ = shown;
+  size_t columns = grid->Constraint() == engine::GridConstraint::FixedColumnCount ? size_t(grid->ConstraintCount()) : 1;
+  size_t rows = (shown + columns - 1) / columns;
+  engine::Padding padding = grid->GetPadding();
+  float height = padding.top + padding.bottom + float(rows) * grid->CellSize().y +
+                 float(rows > 0 ? rows - 1 : 0) * grid->Spacing().y;
+  content->SizeDelta({content->SizeDelta().x, height});
 }
 
 std::string ShopScreen::freeVedioKey() {
@@ -151,6 +179,8 @@ void ShopScreen::OnVedioClick() {
       if (auto* coins = GameManager::Instance())
         coins->AddCoins(kCoinsPerVedio, GameConstant::ShopVedio, nullptr, "head");
     });
+  } else {
+    Toast::Show(kVideoNotReady);
   }
   StatisticsController::Log(GameConstant::VedioButtonClic, {{"position", std::string(GameConstant::ShopVedio)}});
 }
@@ -240,30 +270,26 @@ void ShopScreen::OnMega() { buyFromRow(GameConstant::MegaBundle1); }
 
 void ShopScreen::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   PageBase::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto text = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
-  };
-  if (props.contains("scroll")) scroll = ctx.ResolveComponent<engine::ScrollRect>(GetNode(), props["scroll"]);
-  sp1 = node("sp1");
-  sp4 = node("sp4");
-  removeAd = node("removeAd");
-  greatDeal = node("greatDeal");
-  coins240 = node("coins240");
-  coins500 = node("coins500");
-  coins1200 = node("coins1200");
-  coins2600 = node("coins2600");
-  freeVedioTime = text("freeVedioTime");
-  canVedio = node("canVedio");
-  canNotVedio = node("canNotVedio");
-  vedioTimeDown = text("vedioTimeDown");
+  scroll = ctx.Optional<engine::ScrollRect>(GetNode(), props, "scroll");
+  sp1 = ctx.Optional(GetNode(), props, "sp1");
+  sp4 = ctx.Optional(GetNode(), props, "sp4");
+  removeAd = ctx.Optional(GetNode(), props, "removeAd");
+  greatDeal = ctx.Optional(GetNode(), props, "greatDeal");
+  coins240 = ctx.Optional(GetNode(), props, "coins240");
+  coins500 = ctx.Optional(GetNode(), props, "coins500");
+  coins1200 = ctx.Optional(GetNode(), props, "coins1200");
+  coins2600 = ctx.Optional(GetNode(), props, "coins2600");
+  freeVedioTime = ctx.Optional<engine::Text>(GetNode(), props, "freeVedioTime");
+  canVedio = ctx.Optional(GetNode(), props, "canVedio");
+  canNotVedio = ctx.Optional(GetNode(), props, "canNotVedio");
+  vedioTimeDown = ctx.Optional<engine::Text>(GetNode(), props, "vedioTimeDown");
 
   buttons_.clear();
   auto paths = props.find("buttons");
   if (paths == props.end() || !paths->is_object()) return;
   for (const auto& role : kButtonRoles) {
     if (!paths->contains(role.handler)) continue;
-    if (auto* button = ctx.ResolveComponent<engine::Button>(GetNode(), (*paths)[role.handler]))
+    if (auto* button = ctx.Optional<engine::Button>(GetNode(), *paths, role.handler))
       buttons_.push_back({button, role.onClick, role.product});
     else
       engine::Log::Warning(engine::Log::Cat("shop ", GetNode()->Name(), ": no button for ", role.handler));

@@ -73,12 +73,16 @@ class ShopScreen : public PageBase {
 
  protected:
   void Awake() override;
+  void LateUpdate() override;
 
  private:
   using AfterGrant = std::function<void(ShopScreen&)>;
   // Buys from a row: the grant, then the row's own screen work while the screen is still there.
   void buyFromRow(const char* product, AfterGrant afterGrant = nullptr);
   void showPrices();
+  // The list is as tall as its shown rows, so hidden offers leave no empty band at its end.
+  void fitList();
+  size_t fittedRows_ = 0;
 
   // A button the layout names by its handler; a purchase button also shows its product's price.
   struct WiredButton {

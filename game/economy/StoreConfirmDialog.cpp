@@ -46,16 +46,10 @@ void StoreConfirmDialog::answer(bool buy) {
 
 void StoreConfirmDialog::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto text = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
-  };
-  auto button = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Button>(GetNode(), props[key]) : nullptr;
-  };
-  productName = text("productName");
-  price = text("price");
-  buyBtn = button("buyBtn");
-  cancelBtn = button("cancelBtn");
+  productName = ctx.Optional<engine::Text>(GetNode(), props, "productName");
+  price = ctx.Optional<engine::Text>(GetNode(), props, "price");
+  buyBtn = ctx.Optional<engine::Button>(GetNode(), props, "buyBtn");
+  cancelBtn = ctx.Optional<engine::Button>(GetNode(), props, "cancelBtn");
 }
 
 }  // namespace game

@@ -140,19 +140,14 @@ void HomePageManager::AjustBottonBtns() {
 
 void HomePageManager::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto button = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Button>(GetNode(), props[key]) : nullptr;
-  };
-  pages = node("pages");
-  shopBtn = button("shopBtn");
-  mainBtn = button("mainBtn");
-  dailyBtn = button("dailyBtn");
-  settingBtn = button("settingBtn");
-  loading = node("loading");
-  if (props.contains("scroll"))
-    scroll = ctx.ResolveComponent<engine::HorizontalPageScroller>(GetNode(), props["scroll"]);
-  if (props.contains("settings")) settings = ctx.ResolveComponent<SettingPageController>(GetNode(), props["settings"]);
+  pages = ctx.Optional(GetNode(), props, "pages");
+  shopBtn = ctx.Optional<engine::Button>(GetNode(), props, "shopBtn");
+  mainBtn = ctx.Optional<engine::Button>(GetNode(), props, "mainBtn");
+  dailyBtn = ctx.Optional<engine::Button>(GetNode(), props, "dailyBtn");
+  settingBtn = ctx.Optional<engine::Button>(GetNode(), props, "settingBtn");
+  loading = ctx.Optional(GetNode(), props, "loading");
+  scroll = ctx.Optional<engine::HorizontalPageScroller>(GetNode(), props, "scroll");
+  settings = ctx.Optional<SettingPageController>(GetNode(), props, "settings");
 }
 
 engine::Button* HomePageManager::tabOf(int pageId) const {

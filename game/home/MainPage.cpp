@@ -108,18 +108,12 @@ engine::Routine MainPage::timeDown(int64_t seconds) {
 
 void MainPage::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   PageBase::Load(props, ctx);
-  auto button = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Button>(GetNode(), props[key]) : nullptr;
-  };
-  auto text = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
-  };
-  if (props.contains("onlyGiftPop")) onlyGiftPop = ctx.ResolveComponent<PopWindow>(GetNode(), props["onlyGiftPop"]);
-  giftBoxTimeD = text("giftBoxTimeD");
-  lvinfo = text("lvinfo");
-  onlyGiftBtn = button("onlyGiftBtn");
-  playBtn = button("playBtn");
-  achievementBtn = button("achievementBtn");
+  onlyGiftPop = ctx.Optional<PopWindow>(GetNode(), props, "onlyGiftPop");
+  giftBoxTimeD = ctx.Optional<engine::Text>(GetNode(), props, "giftBoxTimeD");
+  lvinfo = ctx.Optional<engine::Text>(GetNode(), props, "lvinfo");
+  onlyGiftBtn = ctx.Optional<engine::Button>(GetNode(), props, "onlyGiftBtn");
+  playBtn = ctx.Optional<engine::Button>(GetNode(), props, "playBtn");
+  achievementBtn = ctx.Optional<engine::Button>(GetNode(), props, "achievementBtn");
 }
 
 }  // namespace game

@@ -134,8 +134,8 @@ void PopWindow::RewireContentButton(std::string_view contentdName, Callback onCl
 
 void PopWindow::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("blackBg")) blackBg = ctx.ResolveComponent<engine::Graphic>(GetNode(), props["blackBg"]);
-  if (props.contains("contentParent")) contentParent = ctx.Resolve(GetNode(), props["contentParent"]);
+  blackBg = ctx.Optional<engine::Graphic>(GetNode(), props, "blackBg");
+  contentParent = ctx.Optional(GetNode(), props, "contentParent");
   if (auto it = props.find("popContentsTweenColor"); it != props.end() && it->is_array())
     for (auto& ref : *it)
       popContentsTweenColor.push_back(ref.is_null() ? nullptr : ctx.ResolveComponent<engine::Graphic>(GetNode(), ref));

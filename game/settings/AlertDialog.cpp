@@ -71,13 +71,10 @@ void AlertDialog::closed() {
 
 void AlertDialog::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto component = [&]<typename T>(const char* key, T*& field) {
-    if (props.contains(key)) field = ctx.ResolveComponent<T>(GetNode(), props[key]);
-  };
-  component("window", window);
-  component("title", title);
-  component("message", message);
-  component("okBtn", okBtn);
+  window = ctx.Optional<PopWindow>(GetNode(), props, "window");
+  title = ctx.Optional<engine::Text>(GetNode(), props, "title");
+  message = ctx.Optional<engine::Text>(GetNode(), props, "message");
+  okBtn = ctx.Optional<engine::Button>(GetNode(), props, "okBtn");
 }
 
 }  // namespace game

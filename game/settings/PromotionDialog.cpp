@@ -44,15 +44,12 @@ std::string PromotionDialog::PriceText(float price) {
 
 void PromotionDialog::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto text = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
-  };
-  title = text("title");
-  coinsCnt = text("coinsCnt");
-  deletePropCnt = text("deletePropCnt");
-  magnatePropCnt = text("magnatePropCnt");
-  price = text("price");
-  if (props.contains("onceOnlyTag")) onceOnlyTag = ctx.Resolve(GetNode(), props["onceOnlyTag"]);
+  title = ctx.Optional<engine::Text>(GetNode(), props, "title");
+  coinsCnt = ctx.Optional<engine::Text>(GetNode(), props, "coinsCnt");
+  deletePropCnt = ctx.Optional<engine::Text>(GetNode(), props, "deletePropCnt");
+  magnatePropCnt = ctx.Optional<engine::Text>(GetNode(), props, "magnatePropCnt");
+  price = ctx.Optional<engine::Text>(GetNode(), props, "price");
+  onceOnlyTag = ctx.Optional(GetNode(), props, "onceOnlyTag");
 }
 
 }  // namespace game

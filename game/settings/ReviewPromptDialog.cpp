@@ -50,14 +50,11 @@ void ReviewPromptDialog::answer(engine::ReviewAnswer choice) {
 
 void ReviewPromptDialog::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto component = [&]<typename T>(const char* key, T*& field) {
-    if (props.contains(key)) field = ctx.ResolveComponent<T>(GetNode(), props[key]);
-  };
-  component("window", window);
-  component("rateBtn", rateBtn);
-  component("feedbackBtn", feedbackBtn);
-  component("laterBtn", laterBtn);
-  component("neverBtn", neverBtn);
+  window = ctx.Optional<PopWindow>(GetNode(), props, "window");
+  rateBtn = ctx.Optional<engine::Button>(GetNode(), props, "rateBtn");
+  feedbackBtn = ctx.Optional<engine::Button>(GetNode(), props, "feedbackBtn");
+  laterBtn = ctx.Optional<engine::Button>(GetNode(), props, "laterBtn");
+  neverBtn = ctx.Optional<engine::Button>(GetNode(), props, "neverBtn");
 }
 
 }  // namespace game

@@ -76,15 +76,12 @@ void SettingPageController::OnRestoreClick() {
 
 void SettingPageController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto component = [&]<typename T>(const char* key, T*& field) {
-    if (props.contains(key)) field = ctx.ResolveComponent<T>(GetNode(), props[key]);
-  };
-  component("version", version);
-  component("soundBtn", soundBtn);
-  component("vibrationBtn", vibrationBtn);
-  component("contactBtn", contactBtn);
-  component("restoreBtn", restoreBtn);
-  component("closeBtn", closeBtn);
+  version = ctx.Optional<engine::Text>(GetNode(), props, "version");
+  soundBtn = ctx.Optional<engine::Button>(GetNode(), props, "soundBtn");
+  vibrationBtn = ctx.Optional<engine::Button>(GetNode(), props, "vibrationBtn");
+  contactBtn = ctx.Optional<engine::Button>(GetNode(), props, "contactBtn");
+  restoreBtn = ctx.Optional<engine::Button>(GetNode(), props, "restoreBtn");
+  closeBtn = ctx.Optional<engine::Button>(GetNode(), props, "closeBtn");
 }
 
 }  // namespace game

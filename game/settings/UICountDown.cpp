@@ -37,8 +37,7 @@ void UICountDown::Refresh() {
 
 void UICountDown::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("countdownText"))
-    countdownText = ctx.ResolveComponent<engine::Text>(GetNode(), props["countdownText"]);
+  countdownText = ctx.Optional<engine::Text>(GetNode(), props, "countdownText");
   countdownStartKey = engine::layout::Get<std::string>(props, "countdownStartKey", countdownStartKey);
   countdownSeconds = engine::layout::Get<int>(props, "countdownSeconds", countdownSeconds);
   dismissSelfCountdownEnd = engine::layout::Get<bool>(props, "dismissSelfCountdownEnd", dismissSelfCountdownEnd);

@@ -110,10 +110,10 @@ void TipsManager::ShowNotify(const Notification& notify) {
 void TipsManager::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   using engine::layout::Get;
-  if (props.contains("frame")) frame = ctx.ResolveComponent<engine::Image>(GetNode(), props["frame"]);
-  if (props.contains("task")) task = ctx.Resolve(GetNode(), props["task"]);
-  if (props.contains("hard")) hard = ctx.Resolve(GetNode(), props["hard"]);
-  if (props.contains("veryhard")) veryhard = ctx.Resolve(GetNode(), props["veryhard"]);
+  frame = ctx.Optional<engine::Image>(GetNode(), props, "frame");
+  task = ctx.Optional(GetNode(), props, "task");
+  hard = ctx.Optional(GetNode(), props, "hard");
+  veryhard = ctx.Optional(GetNode(), props, "veryhard");
   taskBg = Get<std::string>(props, "taskBg", taskBg);
   hardBg = Get<std::string>(props, "hardBg", hardBg);
   veryHardBg = Get<std::string>(props, "veryHardBg", veryHardBg);

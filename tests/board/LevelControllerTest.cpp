@@ -158,6 +158,38 @@ TEST_F(BoardTest, WrongAnswerShakesInTheErrorColourUntilALetterLeaves) {
   EXPECT_TRUE(PlateIs(board->errorColor)) << "shown again";
 }
 
+TEST_F(BoardTest, OneCompletedWrongRowShowsTheErrorOnce) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  ASSERT_TRUE(Open("CASAS"));
+  // Each move's check runs 0.1 s after it: quicker taps leave several checks that all find the
+  // same complete row.
+  for (double pace : {0.0, 0.05}) {
+    SCOPED_TRACE(pace);
+    Played();
+    size_t impactsBefore = impacts->Impacts().size();
+    for (const char* l : {"S", "A", "C", "A", "S"}) {
+      board->OnLetterClick(Tile(l), false);
+      rt.AdvanceSeconds(pace);
+    }
+    rt.AdvanceSeconds(0.5);
+    auto played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "wrong_word"), 1);
+    EXPECT_EQ(impacts->Impacts().size(), impactsBefore + 1);
+    EXPECT_TRUE(PlateIs(board->errorColor));
+    for (auto* slot : board->solutions) board->OnSolutionClick(slot);
+    rt.AdvanceSeconds(0.5);
+    EXPECT_TRUE(PlateIs(board->normalColor)) << "every letter taken out before a check ran";
+  }
+  // A letter taken out and put back within one check is a new complete row.
+  Type("SACAS");
+  Played();
+  board->OnSolutionClick(board->solutions[4]);
+  board->OnLetterClick(Tile("S"), false);
+  rt.AdvanceSeconds(0.5);
+  auto played = Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "wrong_word"), 1);
+}
+
 TEST_F(BoardTest, SavedBoardComesBackAsItWasLeft) {
   game::ApplicationModel::CurrMainLevelId(5);
   ASSERT_TRUE(Open("CASA"));
@@ -278,4 +310,76 @@ TEST_F(BoardTest, ABoardReleasedWhileOpeningNeverWinsNorShowsItsHeader) {
   rt.AdvanceSeconds(2);
   EXPECT_EQ(Completions(), 0);
   EXPECT_FALSE(Find("Canvas/play header")->ActiveSelf());
+}
+
+namespace {
+
+struct Box {
+  float left, bottom, right, top;
+  bool Overlaps(const Box& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+  bool Covers(const Box& o) const {
+    return left <= o.left + 0.5f && right >= o.right - 0.5f && bottom <= o.bottom + 0.5f && top >= o.top - 0.5f;
+  }
+};
+
+// The node's rectangle on screen, inset by the clear margins of its picture (left, bottom,
+// right, top, in the node's own units).
+Box OnScreen(const engine::Node* node, engine::Vec2 insetMin = {}, engine::Vec2 insetMax = {}) {
+  engine::Vec2 min = node->RectMin() + insetMin, max = node->RectMin() + node->RectSize() - insetMax;
+  engine::Affine world = node->LocalToWorld();
+  engine::Vec2 a = world.Apply(min), b = world.Apply(max);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
+// Pieces that lay over each other on a 1080 x 1920 screen: the plate under the pictures, the
+// hint's price on the bomb, the pictures beside a zoomed one, the tutorial's message on the
+// pictures. The tightest screen is 1920 units tall; taller ones only spread the board.
+TEST_F(BoardTest, BoardPiecesLieApartOnShortAndTallScreens) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  game::ApplicationModel::HintCnt(0);
+  game::ApplicationModel::DeleteCnt(0);
+  for (int height : {1920, 2340}) {
+    SCOPED_TRACE(height);
+    rt.SetScreen({1080, height});
+    board->AjustLevel();
+    for (std::string word : {"SOL", "ABCDEFGHIJKL"}) {
+      SCOPED_TRACE(word);
+      ASSERT_TRUE(Open(word));
+      std::vector<Box> pictures;
+      for (size_t i = 0; i < board->_4Pics->ChildCount(); ++i) pictures.push_back(OnScreen(board->_4Pics->Child(i)));
+      // The plate's picture is clear 80 at the sides, 56 below and 76 above.
+      Box plate = OnScreen(board->solutionsBg->GetNode(), {80, 56}, {80, 76});
+      Box row = OnScreen(board->solutions.front()->GetNode());
+      for (auto& picture : pictures) EXPECT_LT(plate.top + 8, picture.bottom) << "a gap between plate and pictures";
+      EXPECT_GT(plate.top, row.top) << "the plate frames the slots";
+      EXPECT_LT(plate.bottom, row.bottom);
+
+      engine::Node* hint = board->hintBtn;
+      ASSERT_TRUE(hint->Find("price")->ActiveSelf());
+      EXPECT_FALSE(OnScreen(hint->Find("price")).Overlaps(OnScreen(board->deleteBtn))) << "the 80 pill and the bomb";
+
+      for (size_t zoomed = 0; zoomed < board->_4Pics->ChildCount(); ++zoomed) {
+        auto* picture = board->_4Pics->Child(zoomed)->GetComponent<game::PictureController>();
+        picture->OnPictureClick();
+        rt.AdvanceSeconds(0.3);
+        Box big = OnScreen(picture->GetNode());
+        for (size_t i = 0; i < board->_4Pics->ChildCount(); ++i)
+          EXPECT_TRUE(big.Covers(OnScreen(board->_4Pics->Child(i)))) << "picture " << zoomed << " over " << i;
+        picture->OnPictureClick();
+        rt.AdvanceSeconds(0.3);
+      }
+
+      board->tutor1();
+      Box panel = OnScreen(board->tutor->Find("tutor 1"));
+      for (auto& picture : pictures) EXPECT_FALSE(panel.Overlaps(picture));
+      EXPECT_FALSE(panel.Overlaps(plate));
+      for (auto* tile : board->letterDesps) EXPECT_FALSE(panel.Overlaps(OnScreen(tile->GetNode())));
+      EXPECT_FALSE(panel.Overlaps(OnScreen(board->hintBtn)));
+      EXPECT_FALSE(panel.Overlaps(OnScreen(board->deleteBtn)));
+      EXPECT_GE(panel.bottom, 0) << "on screen";
+      board->release();
+    }
+  }
 }

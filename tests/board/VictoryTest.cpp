@@ -1,6 +1,8 @@
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -192,6 +194,42 @@ TEST_F(VictoryTest, WordIsSpelledInSlotsThatShrinkFromNineLetters) {
     EXPECT_FLOAT_EQ(victory->textBg->SizeDelta().y, 280);
   }
   EXPECT_NEAR(Victory::CellSize(9), 98.89, 0.01);
+}
+
+// Letters are drawn at their size times the canvas scale (pixels per unit: the smaller of
+// width / 1080 and height / 1920) and then stretched by the word block's scale with their cells.
+TEST_F(VictoryTest, EveryWordFrom3To12LettersFitsItsCells) {
+  ASSERT_EQ(TTF_Init(), 0);
+  std::string bold = (std::filesystem::path(LUMO_RESOURCE_DIR) / "assets" / "fonts" / "Comfortaa-Bold.ttf").string();
+  struct Window {
+    int w, h;
+  };
+  const Window windows[] = {{1080, 1920}, {360, 640}, {1080, 2340}, {1536, 2048}, {2560, 1440}};
+  const std::string widest[] = {"M", "W", "Ñ", "O"};
+  for (const Window& window : windows) {
+    float pixelsPerUnit = std::min(window.w / 1080.f, window.h / 1920.f);
+    for (size_t n = 3; n <= 12; ++n) {
+      std::string word;
+      for (size_t i = 0; i < n; ++i) word += widest[i % 4];
+      victory->Show(word, "", GameType::Main, {});
+      rt.AdvanceSeconds(0.3);
+      for (size_t i = 0; i < n; ++i) {
+        auto* slot = victory->texts[i];
+        auto* letter = slot->textLoader;
+        float cell = slot->GetNode()->SizeDelta().x;
+        EXPECT_GE(letter->GetNode()->RectSize().x, cell - 0.01f) << "the letter's box follows its cell";
+        int pixels = int(std::lround(letter->FontSize() * pixelsPerUnit));
+        TTF_Font* font = TTF_OpenFont(bold.c_str(), pixels);
+        ASSERT_TRUE(font) << TTF_GetError();
+        int width = 0, height = 0;
+        TTF_SizeUTF8(font, letter->GetText().c_str(), &width, &height);
+        TTF_CloseFont(font);
+        EXPECT_LE(width, 0.85f * cell * pixelsPerUnit)
+            << letter->GetText() << " of a " << n << "-letter word at " << window.w << " x " << window.h;
+      }
+    }
+  }
+  TTF_Quit();
 }
 
 TEST_F(VictoryTest, VideoIsOfferedOnEveryFourthCompletionByTheMainCounter) {

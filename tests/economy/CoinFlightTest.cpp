@@ -243,3 +243,21 @@ TEST_F(CoinFlightTest, AFinishedBurstIsReusedBeforeANewOneIsMade) {
   EXPECT_TRUE(first->ActiveSelf());
   EXPECT_EQ(first->Position(), (engine::Vec3{500, 600, 0}));
 }
+
+TEST_F(CoinFlightTest, TheCounterIsDrawnAboveAnyDimUntilTheLastFlightHasLanded) {
+  auto& counter = ShowHeader();
+  auto layer = [&] {
+    auto* canvas = counter.GetNode()->GetComponent<engine::Canvas>();
+    return canvas && !canvas->IsDestroyed() && canvas->OverrideSorting() ? canvas->SortingOrder() : -1;
+  };
+  ASSERT_EQ(layer(), -1);
+  manager->AddCoins(40, "victory");
+  rt.AdvanceSeconds(1);
+  manager->AddCoins(250, "victory");
+  EXPECT_GT(layer(), 180) << "above the level-complete screen's overlay";
+  EXPECT_LT(layer(), 500) << "below the coins";
+  rt.AdvanceSeconds(1.6);  // the first flight has ended, the second is still landing
+  EXPECT_EQ(layer(), game::CoinsController::kLandingOrder);
+  rt.AdvanceSeconds(2);
+  EXPECT_EQ(layer(), -1) << "back on the header's own layer";
+}

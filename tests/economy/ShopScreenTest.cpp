@@ -40,7 +40,8 @@ TEST_P(BothShops, ANewInstallShowsTheStandingRowsEachPackWithItsFirstPurchaseBon
   EXPECT_EQ(TextAt(RowPath(GetParam(), "free video/left/label")), "5");
   EXPECT_TRUE(RowShown(GetParam(), "free video/can vedio"));
   EXPECT_FALSE(RowShown(GetParam(), "free video/can not vedio"));
-  EXPECT_FLOAT_EQ(Screen(GetParam()).scroll->Content()->SizeDelta().y, 3500.7f);
+  EXPECT_FLOAT_EQ(Screen(GetParam()).scroll->Content()->SizeDelta().y, 12 * 250.f)
+      << "as tall as its twelve shown rows, without sp1 and sp4";
 }
 
 TEST_P(BothShops, TheSpecialOffer1RowShowsForUnder48HoursAfterLevel13WhileAdsShow) {
@@ -60,6 +61,8 @@ TEST_P(BothShops, TheSpecialOffer1RowShowsForUnder48HoursAfterLevel13WhileAdsSho
       EXPECT_EQ(TextAt(RowPath(GetParam(), "sp1/timer/label")), c.countdown);
     }
     EXPECT_EQ(RowShown(GetParam(), "remove ads"), !c.adsRemoved);
+    int rows = 12 + (c.shown ? 1 : 0) - (c.adsRemoved ? 1 : 0);
+    EXPECT_FLOAT_EQ(Screen(GetParam()).scroll->Content()->SizeDelta().y, rows * 250.f) << "no band below the last row";
   }
 }
 

@@ -244,3 +244,27 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
   EXPECT_EQ(rt.Find("Stage"), nullptr);
   EXPECT_NE(rt.Find("Home"), nullptr);
 }
+
+TEST_F(SceneTest, OptionalReferencesGiveTheNodeTheComponentOrNull) {
+  Node* root = rt.CreateRoot("root");
+  Node* close = root->AddChild("content")->AddChild("close");
+  close->AddComponent<Probe>();
+  LayoutContext ctx(root);
+  nlohmann::json props = {{"node", "content/close"}, {"gone", "content/missing"}, {"wrong", 7}};
+  EXPECT_EQ(ctx.Optional(root, props, "node"), close);
+  EXPECT_EQ(ctx.Optional<Probe>(root, props, "node"), close->GetComponent<Probe>());
+  EXPECT_EQ(ctx.Optional<Manager>(root, props, "node"), nullptr) << "a node without that component";
+  EXPECT_EQ(ctx.Optional(root, props, "absent"), nullptr);
+  EXPECT_EQ(ctx.Optional(root, props, "gone"), nullptr);
+  EXPECT_EQ(ctx.Optional<Probe>(root, props, "wrong"), nullptr) << "a reference that is no path";
+}
+
+TEST_F(SceneTest, DestroyingANodeAtOnceDropsTheDeferredDestroysInside) {
+  Node* root = rt.CreateRoot("root");
+  Node* child = root->AddChild("child");
+  Component::Destroy(child->AddComponent<Probe>());
+  Node::Destroy(child->AddChild("grandchild"));
+  rt.DestroyImmediate(root);
+  rt.Frame();  // the end of the frame finds nothing freed in its queues
+  EXPECT_EQ(rt.World().Find("root"), nullptr);
+}

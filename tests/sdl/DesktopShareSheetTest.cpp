@@ -69,7 +69,7 @@ class DesktopShare : public ::testing::Test {
 
 TEST_F(DesktopShare, WritesTheScreenshotUnderSharesWithASafeName) {
   auto sheet = Sheet();
-  sheet.ShareScreenshot("2026-12-23", "¿Qué palabra es?", "Lumo");
+  EXPECT_EQ(sheet.ShareScreenshot("2026-12-23", "¿Qué palabra es?", "Lumo"), engine::ShareOutcome::Saved);
   sheet.ShareScreenshot("../../escape", "m", "");
   fs::path shares = dataDir / "shares";
   EXPECT_EQ(captured, (std::vector<fs::path>{shares / "2026-12-23.png", shares / "escape.png"}));
@@ -82,7 +82,7 @@ TEST_F(DesktopShare, WritesTheScreenshotUnderSharesWithASafeName) {
 }
 
 TEST_F(DesktopShare, AFailedWriteIsAnErrorLineAndTheMessageStillGoesOut) {
-  Sheet(false).ShareScreenshot("7", "mensaje", "");
+  EXPECT_EQ(Sheet(false).ShareScreenshot("7", "mensaje", ""), engine::ShareOutcome::Failed) << "the game says so";
   EXPECT_TRUE(log.Has("cannot write the screenshot", LogLevel::Error));
   EXPECT_TRUE(log.Has("the message: mensaje", LogLevel::Info));
 

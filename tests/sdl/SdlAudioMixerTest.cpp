@@ -1,5 +1,7 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -8,8 +10,8 @@
 
 #include "engine/scene/Runtime.h"
 #include "engine/sdl/SdlAudioMixer.h"
-#include "support/LogCapture.h"
 #include "sdl/SoundNames.h"
+#include "support/LogCapture.h"
 
 using engine::LogLevel;
 using engine::SdlAudioMixer;
@@ -127,4 +129,25 @@ TEST_F(SdlAudioMixerTest, PlaylistPlaysStopsAndKeepsItsVolume) {
     EXPECT_EQ(mixer.PlaylistVolume(), read);
     EXPECT_EQ(Mix_VolumeMusic(-1), mixerVolume);
   }
+}
+
+// Where ALSA finds no card it has its own lines for the terminal; only the mixer's log line says so.
+TEST_F(SdlAudioMixerTest, AlsaWithoutACardWritesNothingOfItsOwn) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  fs::path captured = folder / "stderr.txt";
+  fflush(stderr);
+  int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  FILE* file = fopen(captured.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  dup2(fileno(file), 2);
+  { SdlAudioMixer mixer(kBuiltSounds, folder); }
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(file);
+  std::ifstream in(captured);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }

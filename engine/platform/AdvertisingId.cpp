@@ -1,6 +1,7 @@
 #include "engine/platform/AdvertisingId.h"
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <random>
 
@@ -43,12 +44,12 @@ bool DesktopAdvertisingIds::WellFormed(const std::string& text) {
 std::string DesktopAdvertisingIds::Make() {
   static constexpr char kHex[] = "0123456789abcdef";
   std::random_device device;
-  std::uniform_int_distribution<int> nibble(0, 15);
   for (;;) {
+    uint32_t words[4] = {device(), device(), device(), device()};
     std::string id;
     for (int i = 0; i < 32; ++i) {
       if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
-      int value = nibble(device);
+      uint32_t value = (words[i / 8] >> (4 * (i % 8))) & 15;
       if (i == 12) value = 4;                // version 4: random
       if (i == 16) value = 8 | (value & 3);  // the RFC 4122 variant
       id += kHex[value];

@@ -38,6 +38,8 @@ App::App(Options options) : options_(std::move(options)) {}
 App::~App() {
   engine::Prefs::Store().Save();
   runtime_.reset();
+  // An advertising id still on its way is waited for here, before the log closes.
+  engine::AdvertisingIds::Install(nullptr);
   engine::Log::CloseFile();
 }
 

@@ -70,6 +70,11 @@ void NetworkUtils::ReportVESKFirstOpen(const std::string& appId, Callback callba
   engine::AdvertisingIds::Service().Request(
       [facts, mainThread, appId, callback = std::move(callback)](const std::string& id) {
         Log::Info("adid is :" + id);
+        // The platform has none: a report without a device id could only be refused.
+        if (id.empty()) {
+          Log::Warning("no advertising id: the first-open report waits for the next start");
+          return;
+        }
         if (id.find("0000") != std::string::npos) {
           Log::Error("illegal adid :" + id);
           return;

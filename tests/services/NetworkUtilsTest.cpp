@@ -242,16 +242,22 @@ TEST_F(FirstOpenRequestTest, TheAdvertisingIdArrivesOnAnotherThreadAndTheRequest
   EXPECT_TRUE(log.Has("adid is :3f2a9c1e-77b4-4d1a-9e2f-5c6d7e8f9a0b", engine::LogLevel::Info));
 }
 
-TEST_F(FirstOpenRequestTest, AnAdvertisingIdWithFourZerosIsRefusedAndNothingIsSent) {
-  engine::AdvertisingIds::Install(
-      std::make_unique<engine::ScriptedAdvertisingIds>("00000000-0000-0000-0000-000000000000"));
-  bool called = false;
-  NetworkUtils::ReportVESKFirstOpen("lumo-app", [&](bool) { called = true; });
-  ASSERT_TRUE(
-      RunUntil([&] { return log.Has("illegal adid :00000000-0000-0000-0000-000000000000", engine::LogLevel::Error); }));
-  for (int i = 0; i < 20; ++i) rt.Frame();
-  EXPECT_FALSE(called);
-  EXPECT_TRUE(Targets().empty());
+TEST_F(FirstOpenRequestTest, AnAdvertisingIdWithFourZerosOrNoneAtAllSendsNothing) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"00000000-0000-0000-0000-000000000000", "illegal adid :00000000-0000-0000-0000-000000000000"},
+      {"3f2a9c1e-0000-4d1a-9e2f-5c6d7e8f9a0b", "illegal adid :3f2a9c1e-0000-4d1a-9e2f-5c6d7e8f9a0b"},
+      {"", "no advertising id"},
+  };
+  for (const auto& [id, line] : cases) {
+    engine::AdvertisingIds::Install(std::make_unique<engine::ScriptedAdvertisingIds>(id));
+    bool called = false;
+    NetworkUtils::ReportVESKFirstOpen("lumo-app", [&](bool) { called = true; });
+    ASSERT_TRUE(RunUntil([&] { return log.Has(line); })) << line;
+    for (int i = 0; i < 20; ++i) rt.Frame();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(Targets().empty());
+  }
+  EXPECT_TRUE(log.Has("illegal adid :00000000", engine::LogLevel::Error));
 }
 
 TEST_F(FirstOpenRequestTest, TheProbeNamesTheStateAndHowLongItTook) {

@@ -33,7 +33,6 @@ namespace VESK {
 namespace {
 
 constexpr const char* kDefaultServer = "http://127.0.0.1:8642/";
-constexpr const char* kDefaultProbe = "http://127.0.0.1:8642/tracker/ping";
 constexpr const char* kFirstOpenPath = "tracker/firstopen/";
 // The answer is a line of JSON.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
@@ -163,6 +162,12 @@ engine::Routine NetworkUtils::doTheFirstOpenLogRequest(std::string url, Callback
 }
 
 void NetworkUtils::ReportNetState() {
+  // A world without deployment settings (a test) probes nothing: the answer would come at a time
+  // no frame count can foresee.
+  if (engine::Settings::Current().Get<std::string>("network.probeUrl", "").empty()) {
+    Log::Info("no network probe: network.probeUrl is not set");
+    return;
+  }
   double startedAt = engine::Runtime::Get().clock.RealTimeSinceStartup();
   engine::Runtime::Get().dispatcher.PostRoutine([startedAt] {
     return checkInternetConnection([startedAt](bool reachable) { onProbeAnswer(reachable, startedAt); });
@@ -170,7 +175,7 @@ void NetworkUtils::ReportNetState() {
 }
 
 engine::Routine NetworkUtils::checkInternetConnection(std::function<void(bool)> action) {
-  std::string url = engine::Settings::Current().Get<std::string>("network.probeUrl", kDefaultProbe);
+  std::string url = engine::Settings::Current().Get<std::string>("network.probeUrl", "");
   engine::HttpRequestPtr request = engine::HttpGet(url);
   co_await request->UntilDone();
   bool reachable = request->Error().empty();

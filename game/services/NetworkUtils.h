@@ -55,7 +55,8 @@ class NetworkUtils {
   // is 0.
   static engine::Routine doTheFirstOpenLogRequest(std::string url, Callback callback);
 
-  // Probes the internet and logs "ad_netstate" with the state and the seconds the probe took.
+  // Probes the internet and logs "ad_netstate" with the state and the seconds the probe took;
+  // nothing without a probe target ("network.probeUrl").
   static void ReportNetState();
   // GETs the probe's target ("network.probeUrl"); action(true) when that succeeded.
   static engine::Routine checkInternetConnection(std::function<void(bool)> action);

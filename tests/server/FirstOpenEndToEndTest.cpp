@@ -8,6 +8,7 @@
 #include "engine/core/Settings.h"
 #include "engine/net/Http.h"
 #include "engine/platform/AdvertisingId.h"
+#include "engine/platform/Reachability.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/Prefs.h"
@@ -31,7 +32,7 @@ class FirstOpenEndToEndTest : public ::testing::Test {
  protected:
   FirstOpenEndToEndTest() {
     StartHeadlessGame();
-    RecordAnalytics();
+    analytics = RecordAnalytics();
     engine::AdvertisingIds::Install(std::make_unique<engine::DesktopAdvertisingIds>(data.path / "advertising_id"));
     std::string error;
     tracker = server::Tracker::Open({.dir = data.path / "tracker", .appIds = {kApp}}, nullptr, error);
@@ -62,14 +63,18 @@ class FirstOpenEndToEndTest : public ::testing::Test {
     settings.Override("network.probeUrl", base + "tracker/ping");
   }
 
-  // One start of the game, run until its first-open step has ended (or there was none).
+  // One start of the game, run until its first-open step has ended (or there was none) and its
+  // network probe has answered.
   void Launch() {
     runtime.reset();
     runtime.emplace();
     ASSERT_TRUE(runtime->Scenes().LoadScene("main"));
+    netStates.clear();
     for (int i = 0; i < 2000; ++i) {
       runtime->Frame();
-      if (i > 10 && engine::HttpInFlight() == 0 && Reported() == Asked()) break;
+      for (auto& event : analytics->TakeEvents())
+        if (event.name == "ad_netstate") netStates.push_back(std::get<std::string>(event.params[1].second));
+      if (i > 10 && engine::HttpInFlight() == 0 && Reported() == Asked() && !netStates.empty()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -86,6 +91,8 @@ class FirstOpenEndToEndTest : public ::testing::Test {
   std::unique_ptr<server::Tracker> tracker;
   std::unique_ptr<server::ContentServer> contentServer;
   std::optional<engine::Runtime> runtime;
+  engine::RecordingAnalytics* analytics = nullptr;
+  std::vector<std::string> netStates;  // "ad_state" of each "ad_netstate" of the last launch
   LogCapture log;
 };
 
@@ -99,6 +106,9 @@ TEST_F(FirstOpenEndToEndTest, TheFirstStartReportsOnceAndLaterStartsSendNothing)
   EXPECT_TRUE(Logged());
   EXPECT_EQ(tracker->RecordedDevices(kApp), 1);
   EXPECT_EQ(tracker->Reports(kApp, DeviceId()), 1);
+  // The probe reached the server: whatever the machine's network, not "neterror".
+  ASSERT_EQ(netStates.size(), 1u);
+  EXPECT_NE(netStates[0], "neterror");
 
   Launch();
   Launch();
@@ -114,6 +124,10 @@ TEST_F(FirstOpenEndToEndTest, ATrackerThatIsDownLeavesTheFlagUnsetAndTheNextStar
   EXPECT_TRUE(log.Has("firstopen log result is:False", engine::LogLevel::Info));
   EXPECT_FALSE(Logged());
   EXPECT_EQ(tracker->RecordedDevices(kApp), 0);
+  ASSERT_EQ(netStates.size(), 1u);
+  if (engine::CurrentReachability() != engine::NetworkReachability::NotReachable) {
+    EXPECT_EQ(netStates[0], "neterror");
+  }
 
   StartServer();
   Launch();

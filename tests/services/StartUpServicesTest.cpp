@@ -30,8 +30,6 @@ class StartUpServicesTest : public ::testing::Test {
   StartUpServicesTest() {
     StartHeadlessGame();
     analytics = RecordAnalytics();
-    // Nothing listens on port 1: the network probe fails at once.
-    engine::Settings::Current().Override("network.probeUrl", "http://127.0.0.1:1/");
   }
   ~StartUpServicesTest() override {
     runtime.reset();

@@ -17,6 +17,7 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/AdvertisingId.h"
 #include "engine/platform/LocalReviewPrompt.h"
 #include "engine/platform/Services.h"
 #include "engine/scene/SceneManager.h"
@@ -39,6 +40,8 @@ App::App(Options options) : options_(std::move(options)) {}
 App::~App() {
   engine::Prefs::Store().Save();
   runtime_.reset();
+  // An advertising id still on its way is waited for here, before the log closes.
+  engine::AdvertisingIds::Install(nullptr);
   engine::Log::CloseFile();
 }
 
@@ -60,6 +63,7 @@ bool App::Setup() {
   engine::Prefs::Install(engine::PreferenceStore::Open(options_.dataDir / "prefs.db"));
   InstallSandboxStore(options_.dataDir);
   InstallAnalytics(options_.dataDir, options_.headless && options_.script.has_value());
+  engine::AdvertisingIds::Install(std::make_unique<engine::DesktopAdvertisingIds>(options_.dataDir / "advertising_id"));
   engine::Services::SetReview(
       std::make_unique<engine::LocalReviewPrompt>(options_.dataDir, engine::ReviewLimits::From(settings)));
   // A headless run never starts a browser or a mail client: the recording form logs the URL.

@@ -25,6 +25,7 @@
 #include "game/home/MainPage.h"
 #include "game/home/PageBase.h"
 #include "game/home/PopWindow.h"
+#include "game/services/ABTestUtils.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
 #include "game/services/MovingUpAndDownAni.h"
@@ -44,6 +45,7 @@ namespace game {
 void RegisterComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<Achievements>("Achievements");
+  ComponentRegistry::Register<ABTestUtils>("ABTestUtils");
   ComponentRegistry::Register<AlertDialog>("AlertDialog");
   ComponentRegistry::Register<BoardKeyboard>("BoardKeyboard");
   ComponentRegistry::Register<CanvasScreenAutoFix>("CanvasScreenAutoFix");

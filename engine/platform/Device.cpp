@@ -78,6 +78,21 @@ std::string LanguageNameOfLocale(std::string_view locale) {
   return it == kNames.end() ? "Unknown" : it->second;
 }
 
+std::string CountryOfLocale(std::string_view locale) {
+  // language[_territory][.codeset][@modifier]; "es-ES" as some systems write it.
+  size_t separator = locale.find_first_of("_-");
+  if (separator == std::string_view::npos) return "";
+  std::string_view territory = locale.substr(separator + 1);
+  territory = territory.substr(0, territory.find_first_of(".@"));
+  if (territory.size() < 2 || territory.size() > 3) return "";
+  std::string country;
+  for (char c : territory) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) return "";
+    country += char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return country;
+}
+
 std::string ReadMachineId(const std::filesystem::path& file) { return FirstLine(file); }
 
 DeviceFacts ReadDeviceFacts(const Settings& settings) {
@@ -88,7 +103,8 @@ DeviceFacts ReadDeviceFacts(const Settings& settings) {
           .uniqueIdentifier = ReadMachineId("/etc/machine-id"),
           .productName = settings.Get<std::string>("app.productName", "Lumo"),
           .version = settings.Get<std::string>("app.version", ""),
-          .identifier = settings.Get<std::string>("app.identifier", "")};
+          .identifier = settings.Get<std::string>("app.identifier", ""),
+          .country = CountryOfLocale(SystemLocale())};
 }
 
 DeviceFacts CurrentDevice() { return Overridden() ? *Overridden() : ReadDeviceFacts(Settings::Current()); }

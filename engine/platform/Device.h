@@ -21,6 +21,7 @@ struct DeviceFacts {
   std::string language;                          // English name of the system language: "Spanish"; "Unknown"
   std::string uniqueIdentifier;                  // empty when the device has none
   std::string productName, version, identifier;  // of the application
+  std::string country;                           // of the default locale, upper case ("ES"); empty when none
 };
 
 // The facts of this device; the application's come from the settings under "app".
@@ -33,6 +34,8 @@ void OverrideDevice(std::optional<DeviceFacts> facts);
 // The English name of a locale's language ("es_ES.UTF-8" -> "Spanish"); "Unknown" for one
 // that names none or one not known here.
 std::string LanguageNameOfLocale(std::string_view locale);
+// The country of a locale in upper case ("es_ES.UTF-8" -> "ES"); empty for one that names none.
+std::string CountryOfLocale(std::string_view locale);
 // The first line of a machine-id file, trimmed; empty when it is missing or blank.
 std::string ReadMachineId(const std::filesystem::path& file);
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/services/AnalyticsRecords.h"
+
 namespace game {
 
 // The user-property side of the analytics facade. Properties set before the analytics backend is
@@ -23,9 +25,6 @@ class FirebaseManager {
   static size_t PendingCount();
 
  private:
-  struct AttrEvent {
-    std::string eventId, value;
-  };
   static inline std::mutex mutex_;
   static inline std::vector<AttrEvent> pending_;
   static inline bool ready_ = false;

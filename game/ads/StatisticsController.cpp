@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Settings.h"
 #include "engine/platform/Services.h"
 #include "engine/store/Prefs.h"
 #include "game/ads/FirebaseManager.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameConstant.h"
+#include "game/services/NetworkUtils.h"
 
 namespace game {
 namespace {
@@ -83,6 +85,7 @@ void StatisticsController::SingletonAwakened() {
       [](const std::string& name, const std::string& value) { FirebaseManager::SetUserProperty(name, value); });
   RunStartupMilestones();
   LoadDayRecord();
+  ReportFirstOpen();
 }
 
 void StatisticsController::SingletonDestroyed() {
@@ -208,6 +211,52 @@ void StatisticsController::LogAdRevenue(double adRevenue, const std::string& cur
 void StatisticsController::LogAdNetstate(const std::string& state, double delay) {
   engine::Services::Analytics().LogEvent(
       "ad_netstate", {{"value", delay}, {"ad_state", state}, {"version", std::string(kMediationVersion)}});
+}
+
+std::string StatisticsController::FirstOpenAppId() {
+  auto appId = engine::Settings::Current().Get<std::string>("tracker.appId", "");
+  if (appId.empty()) {
+    engine::Log::Warning("appid not configured!");
+    return "";
+  }
+  if (appId.size() < protocol::kAppKeyLength) {
+    engine::Log::Warning(engine::Log::Cat("appid ", appId, " is shorter than ", protocol::kAppKeyLength,
+                                          " characters: no first-open report"));
+    return "";
+  }
+  return appId;
+}
+
+namespace {
+
+// A report the server accepted is not sent again; one that failed is sent at the next start.
+void RecordFirstOpen(bool result) {
+  if (!result) return;
+  auto& store = engine::Prefs::Store();
+  store.SetInt(GameConstant::FirstOpenLogged, 1);
+  store.Save();
+}
+
+}  // namespace
+
+void StatisticsController::ReportFirstOpen() {
+  std::string appId = FirstOpenAppId();
+  if (appId.empty() || engine::Prefs::Store().GetInt(GameConstant::FirstOpenLogged, 0) == 1) return;
+  engine::Log::Info("will log first open");
+  VESK::NetworkUtils::ReportVESKFirstOpen(appId, [](bool result) {
+    engine::Log::Info(engine::Log::Cat("firstopen log result is:", result ? "True" : "False"));
+    RecordFirstOpen(result);
+  });
+}
+
+void StatisticsController::ReportFirstOpenATT(const std::string& deviceId) {
+  std::string appId = FirstOpenAppId();
+  if (appId.empty() || engine::Prefs::Store().GetInt(GameConstant::FirstOpenLogged, 0) == 1) return;
+  engine::Log::Info("will log firstopen(ATT)");
+  VESK::NetworkUtils::ReportVESKFirstOpenATT(appId, deviceId, [](bool result) {
+    engine::Log::Info(engine::Log::Cat("firstopen(ATT) log result is :", result ? "True" : "False"));
+    RecordFirstOpen(result);
+  });
 }
 
 }  // namespace game

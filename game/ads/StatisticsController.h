@@ -22,6 +22,11 @@ class StatisticsController : public SceneSingleton<StatisticsController> {
   void LogAdRevenue(double adRevenue, const std::string& currency, const std::string& adFormat,
                     const std::string& adSource, const std::string& biddingSource);
   void LogAdNetstate(const std::string& state, double delay);
+  // The installation's one first-open report, with the advertising id; sent again at each start
+  // until the event-log server has accepted it.
+  void ReportFirstOpen();
+  // The same with the device id a tracking-authorised caller has.
+  void ReportFirstOpenATT(const std::string& deviceId);
 
   // The app-events backend: a recording sink until one is installed; null brings that back.
   static engine::AnalyticsSink& AppEvents();
@@ -41,6 +46,9 @@ class StatisticsController : public SceneSingleton<StatisticsController> {
   };
 
   void RunStartupMilestones();
+  // The application id of the event-log server ("tracker.appId"); empty, after a warning, when it
+  // is missing or unusable.
+  static std::string FirstOpenAppId();
   void LoadDayRecord();
   // The record of today, started afresh when the local date has changed since it was written.
   DayRecord& Today();

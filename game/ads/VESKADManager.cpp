@@ -8,6 +8,7 @@
 #include "game/ads/StatisticsController.h"
 #include "game/core/GameConstant.h"
 #include "game/services/CanvasScreenAutoFix.h"
+#include "game/services/NetworkUtils.h"
 #include "game/services/TimeUtils.h"
 
 namespace game {
@@ -41,6 +42,7 @@ void VESKADManager::SingletonStarted() {
   instance->LoadInter(MainInter);
   instance->LoadReward(MainReward);
   adRemoved_ = engine::Prefs::Store().GetInt(GameConstant::AdRemoved, 0) == 1;
+  VESK::NetworkUtils::ReportNetState();
 }
 
 void VESKADManager::SubscribeBroker() {
@@ -182,8 +184,7 @@ void VESKADManager::LogAdEvent(const std::string& unit, const std::string& posit
   auto* stats = StatisticsController::Instance();
   if (!stats) return;
   std::string reason = adRemoved_ ? "AdRemoved" : instance ? instance->SceneState(unit) : "";
-  // No network-state probe exists yet, so the state is not known.
-  engine::AnalyticsParams params{{"netstate", std::string("unknown")},
+  engine::AnalyticsParams params{{"netstate", VESK::NetworkUtils::GetNetstate()},
                                  {"position", position},
                                  {"reason", reason},
                                  {"game_type", gameType},

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/net/Http.h"
+#include "engine/platform/Reachability.h"
 #include "engine/scene/Runtime.h"
 #include "game/ads/StatisticsController.h"
 #include "game/core/ApplicationModel.h"
@@ -26,6 +27,12 @@ struct ClassState {
   std::vector<std::unique_ptr<LoadedABAssets>> loaded;
   std::deque<int32_t> preloadQ;
 };
+
+// Beside each download's URL: a failure reads differently without any network at all.
+void LogReachability() {
+  engine::Log::Info(
+      engine::Log::Cat("network reachability: ", engine::ReachabilityName(engine::CurrentReachability())));
+}
 
 // The class-wide lists belong to one run of the game: a new runtime starts them empty.
 ClassState& State() {
@@ -123,6 +130,7 @@ engine::Routine ResourcesManager::loadAssetBundle(std::string mapId, GameType ty
   } else {
     url = GameConstant::commonUrlHearer() + mapId + platForm();
     engine::Log::Info("level " + lvid + " downloads from " + url);
+    LogReachability();
   }
   engine::HttpRequestPtr request = engine::HttpGet(url, DownloadOptions());
   co_await request->UntilDone();
@@ -235,6 +243,7 @@ engine::Routine ResourcesManager::DownloadWorker() {
     std::string mapId = GameManager::CreateMD5(lvid);
     std::string url = GameConstant::commonUrlHearer() + mapId + platForm();
     engine::Log::Info("lvid is " + lvid + ", url is " + url);
+    LogReachability();
     engine::HttpRequestPtr request = engine::HttpGet(url, DownloadOptions());
     co_await request->UntilDone();
     bool failed = !request->Error().empty();

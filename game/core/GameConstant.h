@@ -90,6 +90,7 @@ class GameConstant {
   static constexpr const char* UacFirstOpenTime = "uac_first_open_time";
   static constexpr const char* UacRetentionDay1Logged = "uac_retention_day1_logged";
   static constexpr const char* UacRetentionWeekLogged = "uac_retention_week_logged";
+  static constexpr const char* FirstOpenLogged = "first_open_logged";
   static constexpr const char* LifeTimeInterCnt = "lifeTimeInterCnt";
   static constexpr const char* LifeTimeRewardCnt = "lifeTimeRewardCnt";
   static constexpr const char* AdRevenueCache = "ad_revenue_cache";

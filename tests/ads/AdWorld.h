@@ -8,6 +8,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Services.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
@@ -30,7 +31,10 @@ class AdWorld : public ::testing::Test {
     rt.clock.SetUtcNowMicros(1'700'000'000LL * engine::Clock::kMicros);
     rt.random.Seed(3);
   }
-  ~AdWorld() override { engine::Settings::Current().LoadJson(nlohmann::json::object()); }
+  ~AdWorld() override {
+    engine::Settings::Current().LoadJson(nlohmann::json::object());
+    engine::OverrideReachability(std::nullopt);
+  }
 
   void Boot(nlohmann::json settings = nlohmann::json::object(), nlohmann::json props = nlohmann::json::object()) {
     engine::Settings::Current().LoadJson(std::move(settings));

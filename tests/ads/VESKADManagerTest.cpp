@@ -178,6 +178,8 @@ TEST_F(VESKADManagerTest, AdBreakShowsForItsDurationBeforeTheInterstitial) {
 }
 
 TEST_F(VESKADManagerTest, AdEventsCarryTheDecision) {
+  // Before the network probe answers (it is handed on at the next frame), the device's own state.
+  engine::OverrideReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
   BootScripted();
   ads->StageCallee = [] { return 12; };
   analytics->TakeEvents();
@@ -186,14 +188,14 @@ TEST_F(VESKADManagerTest, AdEventsCarryTheDecision) {
   ads->ShowInter("victory", nullptr, false);
   auto events = AdEvents();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].params, (Params{{"netstate", std::string("unknown")},
+  EXPECT_EQ(events[0].params, (Params{{"netstate", std::string("wifi")},
                                       {"position", std::string("victory")},
                                       {"reason", std::string("ready")},
                                       {"game_type", std::string("default")},
                                       {"event_type", std::string("is_ready")},
                                       {"ad_type", std::string("inter")},
                                       {"ready", true}}));
-  EXPECT_EQ(events[1].params, (Params{{"netstate", std::string("unknown")},
+  EXPECT_EQ(events[1].params, (Params{{"netstate", std::string("wifi")},
                                       {"position", std::string("victory")},
                                       {"reason", std::string("ready")},
                                       {"game_type", std::string("default")},

@@ -41,7 +41,8 @@ class BoardTest : public ::testing::Test {
     engine::Services::SetShare(std::move(sheet));
     rt.random.Seed(7);
     logSink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
-      if (level != engine::LogLevel::Info) problems.emplace_back(text);
+      // A world without deployment settings has no tracker app id: the analytics facade says so.
+      if (level != engine::LogLevel::Info && text != "appid not configured!") problems.emplace_back(text);
     });
     EXPECT_TRUE(rt.Scenes().LoadScene("play"));
     rt.Frame();

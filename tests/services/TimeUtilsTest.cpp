@@ -12,11 +12,20 @@ TEST(TimeUtils, CountdownTexts) {
     Format format;
     const char* text;
   } cases[] = {
-      {0, Format::HHMMSS, "00:00:00"},     {-5, Format::MMSS, "00:00"},         {-5, Format::HHMM, "00:00"},
-      {3725, Format::HHMMSS, "01:02:05"},  {360000, Format::HHMMSS, "100:00:00"}, {35999, Format::HHMMSS, "09:59:59"},
-      {36000, Format::HHMMSS, "10:00:00"}, {599, Format::HHMMSS, "00:09:59"},   {9, Format::MMSS, "00:09"},
-      {600, Format::MMSS, "10:00"},        {3600, Format::MMSS, "60:00"},       {59, Format::HHMM, "00:01"},
-      {3599, Format::HHMM, "00:60"},       {7, static_cast<Format>(9), "00:00:07"},
+      {0, Format::HHMMSS, "00:00:00"},
+      {-5, Format::MMSS, "00:00"},
+      {-5, Format::HHMM, "00:00"},
+      {3725, Format::HHMMSS, "01:02:05"},
+      {360000, Format::HHMMSS, "100:00:00"},
+      {35999, Format::HHMMSS, "09:59:59"},
+      {36000, Format::HHMMSS, "10:00:00"},
+      {599, Format::HHMMSS, "00:09:59"},
+      {9, Format::MMSS, "00:09"},
+      {600, Format::MMSS, "10:00"},
+      {3600, Format::MMSS, "60:00"},
+      {59, Format::HHMM, "00:01"},
+      {3599, Format::HHMM, "00:60"},
+      {7, static_cast<Format>(9), "00:00:07"},
   };
   for (auto& c : cases)
     EXPECT_EQ(TimeUtils::SecondTimeFormatToString(c.seconds, c.format), c.text) << c.seconds << " s";

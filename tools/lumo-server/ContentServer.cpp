@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "tools/lumo-server/ConnectionThreads.h"
+#include "tools/lumo-server/Tracker.h"
 
 namespace server {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kPackagePath = "/lumo_es/assets_network/";
+constexpr std::string_view kTrackerPath = "/tracker/";
 constexpr size_t kPackageNameLength = 32;
 // About the default limit of open files, each connection being one.
 constexpr size_t kMaxConnectionThreads = 1024;
@@ -158,6 +160,18 @@ void ContentServer::Stop() {
 }
 
 void ContentServer::Serve(const httplib::Request& request, httplib::Response& response) {
+  if (options_.tracker && request.target.starts_with(kTrackerPath)) {
+    response.set_header("Cache-Control", "no-store");
+    if (request.method != "GET") {
+      response.status = 405;
+      response.set_header("Allow", "GET");
+      return;
+    }
+    Tracker::Answer answer = options_.tracker->Handle(request.target);
+    response.status = answer.httpStatus;
+    response.set_content(answer.body, "application/json");
+    return;
+  }
   std::optional<std::string> name = PackageName(request.target);
   std::string error;
   auto package = name ? cache_.Get(*name, error) : nullptr;

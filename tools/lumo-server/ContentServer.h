@@ -19,9 +19,12 @@ struct Response;
 
 namespace server {
 
+class Tracker;
+
 // Serves the level packages of one folder over HTTP: GET or HEAD of /lumo_es/assets_network/
 // followed by exactly 32 lowercase hex digits answers the file of that name, with caching headers
-// for a CDN (a package's name never moves to other content). Every other path is 404.
+// for a CDN (a package's name never moves to other content). With a tracker, GET of /tracker/...
+// is its answer, never cached. Every other path is 404.
 class ContentServer {
  public:
   struct Options {
@@ -29,6 +32,7 @@ class ContentServer {
     std::string host = "127.0.0.1";
     int port = 8642;                        // 0: any free port
     size_t cacheBytes = size_t{512} << 20;  // packages kept in memory, at most
+    Tracker* tracker = nullptr;             // answers GET /tracker/...; none: 404 like any other path
   };
   // Takes each line of the server's log: one per request (method, path, status, bytes,
   // microseconds) and one per file that could not be read. Called from many threads at once.

@@ -1,28 +1,42 @@
-// lumo-server: serves a folder of level packages to the game over HTTP.
+// lumo-server: serves a folder of level packages to the game over HTTP, and records the game's
+// first-open reports.
 #include <signal.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/lumo-server/ContentServer.h"
+#include "tools/lumo-server/Tracker.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumo-server --dir DIR [--port N] [--host ADDRESS]\n"
-    "  --dir DIR        the folder of level packages, served at /lumo_es/assets_network/NAME\n"
-    "  --port N         the port (default: 8642; 0 picks a free one, named in the start line)\n"
-    "  --host ADDRESS   the address to listen on (default: 127.0.0.1; 0.0.0.0 serves every interface)\n"
-    "  --help           show this text\n"
+    "usage: lumo-server --dir DIR [--port N] [--host ADDRESS] [--tracker-dir DIR [--tracker-app ID]...]\n"
+    "  --dir DIR          the folder of level packages, served at /lumo_es/assets_network/NAME\n"
+    "  --port N           the port (default: 8642; 0 picks a free one, named in the start line)\n"
+    "  --host ADDRESS     the address to listen on (default: 127.0.0.1; 0.0.0.0 serves every interface)\n"
+    "  --tracker-dir DIR  also records first-open reports, in DIR/tracker.db (SQLite, WAL):\n"
+    "                     GET /tracker/firstopen/ID?QUERY checks the query's signature and records its\n"
+    "                     device once, answering {\"status\":0,\"msg\":\"\"} or a non-zero status with\n"
+    "                     the reason; GET /tracker/ping answers status 0 (the game's network probe)\n"
+    "  --tracker-app ID   an application id the tracker accepts, 5 to 64 of letters, digits and -._~\n"
+    "                     (repeatable; default: lumo-palabras)\n"
+    "  --help             show this text\n"
     "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n";
+
+constexpr const char* kDefaultTrackerApp = "lumo-palabras";
 
 struct Arguments {
   server::ContentServer::Options options;
+  std::filesystem::path trackerDir;
+  std::vector<std::string> trackerApps;
   bool help = false;
 };
 
@@ -41,7 +55,7 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       arguments.help = true;
       continue;
     }
-    if (arg != "--dir" && arg != "--port" && arg != "--host") {
+    if (arg != "--dir" && arg != "--port" && arg != "--host" && arg != "--tracker-dir" && arg != "--tracker-app") {
       error = "unknown option: " + std::string(arg);
       return std::nullopt;
     }
@@ -52,6 +66,10 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
     std::string_view value = argv[++i];
     if (arg == "--dir") {
       arguments.options.dir = value;
+    } else if (arg == "--tracker-dir") {
+      arguments.trackerDir = value;
+    } else if (arg == "--tracker-app") {
+      arguments.trackerApps.emplace_back(value);
     } else if (arg == "--host") {
       arguments.options.host = value;
     } else if (auto port = ParsePort(value)) {
@@ -65,6 +83,11 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
     error = "--dir is needed";
     return std::nullopt;
   }
+  if (!arguments.help && arguments.trackerDir.empty() && !arguments.trackerApps.empty()) {
+    error = "--tracker-app needs --tracker-dir";
+    return std::nullopt;
+  }
+  if (arguments.trackerApps.empty()) arguments.trackerApps.emplace_back(kDefaultTrackerApp);
   return arguments;
 }
 
@@ -86,10 +109,24 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  const auto& options = arguments->options;
+  auto& options = arguments->options;
   if (!std::filesystem::is_directory(options.dir)) {
     std::fprintf(stderr, "lumo-server: %s is not a folder\n", options.dir.c_str());
     return 1;
+  }
+  auto logLine = [](std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);  // one locked write: lines never interleave
+  };
+  std::unique_ptr<server::Tracker> tracker;
+  if (!arguments->trackerDir.empty()) {
+    tracker = server::Tracker::Open({.dir = arguments->trackerDir, .appIds = arguments->trackerApps}, logLine, error);
+    if (!tracker) {
+      std::fprintf(stderr, "lumo-server: the tracker cannot start: %s\n", error.c_str());
+      return 1;
+    }
+    options.tracker = tracker.get();
   }
 
   // SIGINT and SIGTERM are taken by sigtimedwait below. Blocked before any thread starts, so that
@@ -103,11 +140,7 @@ int main(int argc, char** argv) {
   // The log is buffered and flushed once a second, so that writing it never holds a request up.
   static char logBuffer[1 << 16];
   std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
-  server::ContentServer contentServer(options, [](std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);  // one locked write: lines never interleave
-  });
+  server::ContentServer contentServer(options, logLine);
   if (!contentServer.Start()) {
     std::fprintf(stderr, "lumo-server: cannot listen on %s (in use, or not an address of this machine)\n",
                  Address(options.host, options.port).c_str());
@@ -116,6 +149,11 @@ int main(int argc, char** argv) {
   std::printf("lumo-server: serving %s at %s/lumo_es/assets_network/\n",
               std::filesystem::absolute(options.dir).lexically_normal().c_str(),
               Address(options.host, contentServer.Port()).c_str());
+  if (tracker) {
+    std::printf("lumo-server: recording first-open reports in %s at %s/tracker/firstopen/\n",
+                (std::filesystem::absolute(arguments->trackerDir).lexically_normal() / "tracker.db").c_str(),
+                Address(options.host, contentServer.Port()).c_str());
+  }
   std::fflush(stdout);
 
   const timespec oneSecond{1, 0};

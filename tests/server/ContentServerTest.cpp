@@ -206,7 +206,7 @@ TEST_F(ContentServerTest, LogsOneLinePerRequest) {
       "HEAD " + kPath + " 200 0 bytes [0-9]+ us",
       "GET " + kPath + " 304 0 bytes [0-9]+ us",
       "GET /nothing 404 0 bytes [0-9]+ us",
-      "GET /a%1B\\[2Jb 404 0 bytes [0-9]+ us",  // no byte that could break the log line
+      "GET /a%1B\\[2Jb 400 0 bytes [0-9]+ us",  // refused, and no byte that could break the log line
   };
   for (size_t i = 0; i < lines.size(); ++i)
     EXPECT_TRUE(std::regex_match(lines[i], std::regex(kExpected[i]))) << lines[i];

@@ -61,6 +61,7 @@ class ContentServer {
   // Makes the server look at its timeouts now: for a clock in the options that a test moves.
   void CheckDeadlines();
   size_t OpenConnections() const { return http_ ? http_->OpenConnections() : 0; }
+  HttpServer::Connections Count() const { return http_ ? http_->Count() : HttpServer::Connections{}; }
 
   // What a request is answered, without the network (a deferred answer runs when sent).
   HttpResponse Respond(const HttpRequest& request);

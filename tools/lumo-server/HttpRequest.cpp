@@ -169,10 +169,10 @@ ParsedHead ParseRequestHead(std::string_view bytes, const HeadLimits& limits) {
       if (bytes.size() > limits.head) return Failed(431);
       return parsed;
     }
-    if (newline + 1 > limits.head) return Failed(431);
     std::string_view line = bytes.substr(at, newline - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() > lineLimit) return Failed(tooLong);
+    if (newline + 1 > limits.head) return Failed(431);
     if (line.find('\r') != std::string_view::npos) return Failed(400);
     at = newline + 1;
 

@@ -196,6 +196,8 @@ class HttpServer::Handlers {
 
 class HttpServer::Loop {
  public:
+  enum class Phase { Idle, Head, Deferred, Sending, Lingering };
+
   Loop(HttpServer& server, int listener, size_t maxConnections)
       : server_(server), listener_(listener), maxConnections_(std::max<size_t>(maxConnections, 1)) {}
   // maxConnections holds for all loops together.
@@ -233,8 +235,6 @@ class HttpServer::Loop {
   }
 
  private:
-  enum class Phase { Idle, Head, Deferred, Sending, Lingering };
-
   struct Connection;
   // Connections of one phase in the order of their deadlines: each phase has one timeout, so a
   // connection whose deadline is renewed goes to the back and the front is always the first due.
@@ -250,6 +250,7 @@ class HttpServer::Loop {
     Phase phase = Phase::Idle;
     std::string in;
     Clock::time_point deadline;
+    Clock::time_point waitingSince;  // for a request
     Queue* queue = nullptr;
     Connection* prev = nullptr;
     Connection* next = nullptr;
@@ -294,7 +295,10 @@ class HttpServer::Loop {
     queue.back = &c;
   }
   void Enter(Connection& c, Phase phase) {
+    --server_.inPhase_[static_cast<size_t>(c.phase)];
+    ++server_.inPhase_[static_cast<size_t>(phase)];
     c.phase = phase;
+    if (phase == Phase::Idle) c.waitingSince = Now();
     switch (phase) {
       case Phase::Idle: Enqueue(c, idle_, Timeouts().idle); break;
       case Phase::Head: Enqueue(c, head_, Timeouts().head); break;
@@ -413,6 +417,7 @@ void HttpServer::Loop::Accept() {
     Connection& c = *connection;
     connections_.emplace(c.key, std::move(connection));
     ++server_.open_;
+    ++server_.inPhase_[static_cast<size_t>(Phase::Idle)];
     Enter(c, Phase::Idle);
   }
 }
@@ -420,13 +425,15 @@ void HttpServer::Loop::Accept() {
 // Closes the connection that has waited longest for a request, so that a flood of slow or silent
 // clients cannot keep a new one out. False when every connection is busy answering.
 bool HttpServer::Loop::MakeRoom() {
-  for (Queue* queue : {&lingering_, &idle_, &head_}) {
-    if (queue->front) {
-      Close(*queue->front);
-      return true;
-    }
-  }
-  return false;
+  Connection* oldest = lingering_.front;
+  if (!oldest) oldest = idle_.front;
+  auto longer = [](const Connection* a, const Connection* b) {
+    return std::pair(a->waitingSince, a->key) < std::pair(b->waitingSince, b->key);
+  };
+  if (!oldest || (head_.front && longer(head_.front, oldest))) oldest = head_.front;
+  if (!oldest) return false;
+  Close(*oldest);
+  return true;
 }
 
 void HttpServer::Loop::Close(Connection& c) {
@@ -434,6 +441,7 @@ void HttpServer::Loop::Close(Connection& c) {
   Unqueue(c);
   close(c.fd);  // which also takes it out of epoll
   --server_.open_;
+  --server_.inPhase_[static_cast<size_t>(c.phase)];
   connections_.erase(c.key);
 }
 
@@ -562,6 +570,7 @@ void HttpServer::Loop::Refuse(Connection& c, int status) {
 
 // Sends what the socket takes; true once the whole answer went out.
 bool HttpServer::Loop::Send(Connection& c) {
+  bool progressed = false;
   while (true) {
     iovec parts[2];
     int count = 0;
@@ -577,13 +586,15 @@ bool HttpServer::Loop::Send(Connection& c) {
     if (sent < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        Enqueue(c, sending_, Timeouts().send);
+        // The time to take the answer runs from the last byte the client took.
+        if (progressed) Enqueue(c, sending_, Timeouts().send);
         return false;
       }
       Close(c);
       return false;
     }
     auto n = static_cast<size_t>(sent);
+    progressed = true;
     size_t ofHead = std::min(n, c.head.size() - c.headSent);
     c.headSent += ofHead;
     c.bodyAt += n - ofHead;
@@ -672,6 +683,12 @@ void HttpServer::Stop() {
   handlers_.reset();
   if (listener_ >= 0) close(listener_);
   listener_ = -1;
+}
+
+HttpServer::Connections HttpServer::Count() const {
+  auto of = [this](Loop::Phase phase) { return inPhase_[static_cast<size_t>(phase)].load(); };
+  using Phase = Loop::Phase;
+  return {of(Phase::Idle), of(Phase::Head), of(Phase::Deferred) + of(Phase::Sending), of(Phase::Lingering)};
 }
 
 void HttpServer::CheckDeadlines() {

@@ -89,6 +89,14 @@ class HttpServer {
   // Makes every loop look at its deadlines now.
   void CheckDeadlines();
   size_t OpenConnections() const { return open_.load(); }
+  // The open connections by what they do.
+  struct Connections {
+    size_t waiting;    // for a request, none of it come yet
+    size_t receiving;  // a request head, part of it come
+    size_t answering;  // deferred, or sending
+    size_t closing;    // lingering after a last answer
+  };
+  Connections Count() const;
 
   class Loop;
   class Handlers;
@@ -100,6 +108,7 @@ class HttpServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<size_t> open_ = 0;
+  std::atomic<size_t> inPhase_[5] = {};
   std::unique_ptr<Handlers> handlers_;
   std::vector<std::unique_ptr<Loop>> loops_;
   std::vector<std::thread> threads_;

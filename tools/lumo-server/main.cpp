@@ -1,7 +1,9 @@
 // lumo-server: serves a folder of level packages to the game over HTTP.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +21,12 @@ constexpr const char* kUsage =
     "  --port N         the port (default: 8642; 0 picks a free one, named in the start line)\n"
     "  --host ADDRESS   the address to listen on (default: 127.0.0.1; 0.0.0.0 serves every interface)\n"
     "  --help           show this text\n"
-    "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n";
+    "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n"
+    "Limits: a request line of 8 KiB (414), a header line of 8 KiB, 100 header lines and 16 KiB of head\n"
+    "(431), 10 s from a request's first byte to its end (408), 10 s for a next request on a kept-alive\n"
+    "connection and 10 s without progress for an answer; a request body is refused (413). Connections are\n"
+    "held without a thread each, as many as the limit of open files allows (raised to its hard limit);\n"
+    "past that, the one waiting longest for a request is closed.\n";
 
 struct Arguments {
   server::ContentServer::Options options;
@@ -90,6 +97,16 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(options.dir)) {
     std::fprintf(stderr, "lumo-server: %s is not a folder\n", options.dir.c_str());
     return 1;
+  }
+
+  // A log on a pipe whose reader went away must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Each connection is an open file: as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // SIGINT and SIGTERM are taken by sigtimedwait below. Blocked before any thread starts, so that

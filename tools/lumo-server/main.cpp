@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "tools/lumo-server/ContentServer.h"
 
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const auto& options = arguments->options;
-  if (!std::filesystem::is_directory(options.dir)) {
+  std::error_code notFolder;
+  if (!std::filesystem::is_directory(options.dir, notFolder)) {
     std::fprintf(stderr, "lumo-server: %s is not a folder\n", options.dir.c_str());
     return 1;
   }
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("lumo-server: serving %s at %s/lumo_es/assets_network/\n",
-              std::filesystem::absolute(options.dir).lexically_normal().c_str(),
+              std::filesystem::absolute(options.dir, notFolder).lexically_normal().c_str(),
               Address(options.host, contentServer.Port()).c_str());
   std::fflush(stdout);
 

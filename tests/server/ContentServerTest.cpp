@@ -346,7 +346,9 @@ TEST_F(ContentServerTest, ARangeIsClampedToThePackageOrRefused) {
     EXPECT_TRUE(response.starts_with("HTTP/1.1 " + status + " ")) << range << "\n" << response.substr(0, 200);
     EXPECT_NE(response.find("\r\nContent-Length: " + std::to_string(length) + "\r\n"), std::string::npos) << range;
     EXPECT_EQ(response.find("Content-Range: ") == std::string::npos, contentRange.empty()) << range;
-    if (!contentRange.empty()) EXPECT_NE(response.find("Content-Range: " + contentRange + "\r\n"), std::string::npos);
+    if (!contentRange.empty()) {
+      EXPECT_NE(response.find("Content-Range: " + contentRange + "\r\n"), std::string::npos) << range;
+    }
     EXPECT_TRUE(Body(response) == package.substr(first, length)) << range << ": " << Body(response).size() << " bytes";
   }
 
@@ -480,7 +482,9 @@ TEST_F(ContentServerTest, ServesANormalClientBesideThousandsOfSlowOnes) {
   for (size_t i = 0; i < count; ++i) {
     slow.push_back(std::make_unique<RawConnection>(contentServer->Port()));
     ASSERT_TRUE(slow.back()->Connected()) << i;
-    if (i % 2 == 0) ASSERT_TRUE(slow.back()->Send("GET " + kPath + " HTTP/1.1\r\nHost: a\r\nX-a: b\r\n"));
+    if (i % 2 == 0) {
+      ASSERT_TRUE(slow.back()->Send("GET " + kPath + " HTTP/1.1\r\nHost: a\r\nX-a: b\r\n"));
+    }
   }
   ASSERT_TRUE(OpenConnectionsReach(count));
   for (size_t i = 0; i < count; i += 2) ASSERT_TRUE(slow[i]->Send("X-b: c\r\n"));
@@ -496,7 +500,7 @@ TEST_F(ContentServerTest, ServesANormalClientBesideThousandsOfSlowOnes) {
 // Past the connection cap the connection that has waited longest for a request goes, so a flood of
 // slow clients larger than the cap still lets a new client in.
 TEST_F(ContentServerTest, PastTheCapTheLongestWaitingConnectionMakesRoom) {
-  StartServer({.maxConnections = 40});
+  StartServer({.maxConnections = 40, .loops = 2});
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < 200; ++i) {
     slow.push_back(std::make_unique<RawConnection>(contentServer->Port()));

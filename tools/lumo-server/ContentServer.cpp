@@ -84,6 +84,7 @@ bool ContentServer::Start() {
   http.host = options_.host;
   http.port = options_.port;
   http.maxConnections = options_.maxConnections;
+  http.loops = options_.loops;
   http.limits = options_.limits;
   http.timeouts = options_.timeouts;
   http.now = options_.now;

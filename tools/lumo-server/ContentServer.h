@@ -25,6 +25,7 @@ class ContentServer {
     int port = 8642;                        // 0: any free port
     size_t cacheBytes = size_t{512} << 20;  // packages kept in memory, at most
     size_t maxConnections = 0;              // 0: from the limit of open files
+    size_t loops = 0;                       // event loops; 0: one per processor, up to 16
     HeadLimits limits;
     HttpTimeouts timeouts;
     std::function<HttpServer::Clock::time_point()> now;  // the clock of the timeouts; steady by default

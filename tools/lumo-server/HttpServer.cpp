@@ -200,7 +200,6 @@ class HttpServer::Loop {
 
   Loop(HttpServer& server, int listener, size_t maxConnections)
       : server_(server), listener_(listener), maxConnections_(std::max<size_t>(maxConnections, 1)) {}
-  // maxConnections holds for all loops together.
   ~Loop() {
     if (epoll_ >= 0) close(epoll_);
     if (wake_ >= 0) close(wake_);
@@ -225,6 +224,8 @@ class HttpServer::Loop {
     stopping_ = true;
     Wake();
   }
+  // From another loop: a connection it accepted for this one.
+  void Adopt(int fd);
   // From a handler thread: the answer of a deferred request.
   void Deliver(uint64_t key, HttpResponse response) {
     {
@@ -318,6 +319,7 @@ class HttpServer::Loop {
   }
 
   void Accept();
+  void Add(int fd);
   bool MakeRoom();
   void Close(Connection& c);
   void OnEvent(Connection& c, uint32_t events);
@@ -345,6 +347,7 @@ class HttpServer::Loop {
   Clock::time_point listenAgainAt_;
   std::mutex deliveredMutex_;
   std::vector<std::pair<uint64_t, HttpResponse>> delivered_;
+  std::vector<int> adopted_;
 };
 
 void HttpServer::Loop::Run() {
@@ -368,6 +371,9 @@ void HttpServer::Loop::Run() {
     if (!listening_ && Now() >= listenAgainAt_) listening_ = WatchListener();
   }
   while (!connections_.empty()) Close(*connections_.begin()->second);
+  std::lock_guard lock(deliveredMutex_);
+  for (int fd : adopted_) close(fd);
+  adopted_.clear();
 }
 
 int HttpServer::Loop::WaitMs() {
@@ -397,29 +403,48 @@ void HttpServer::Loop::Accept() {
       }
       return;
     }
-    if (server_.open_.load() >= maxConnections_ && !MakeRoom()) {
-      close(fd);  // every connection is busy answering: this one is the one to go
-      continue;
+    // The kernel wakes the same loop for most new connections: they are dealt out in turn, so that
+    // each loop holds its share and its cap means the same as the others'.
+    Loop& owner = server_.NextLoop();
+    if (&owner == this) {
+      Add(fd);
+    } else {
+      owner.Adopt(fd);
     }
-    int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    auto connection = std::make_unique<Connection>();
-    connection->key = nextKey_++;
-    connection->fd = fd;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = connection->key;
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
-      close(fd);
-      continue;
-    }
-    connection->events = EPOLLIN;
-    Connection& c = *connection;
-    connections_.emplace(c.key, std::move(connection));
-    ++server_.open_;
-    ++server_.inPhase_[static_cast<size_t>(Phase::Idle)];
-    Enter(c, Phase::Idle);
   }
+}
+
+void HttpServer::Loop::Adopt(int fd) {
+  {
+    std::lock_guard lock(deliveredMutex_);
+    adopted_.push_back(fd);
+  }
+  Wake();
+}
+
+void HttpServer::Loop::Add(int fd) {
+  if (connections_.size() >= maxConnections_ && !MakeRoom()) {
+    close(fd);  // every connection is busy answering: this one is the one to go
+    return;
+  }
+  int yes = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  auto connection = std::make_unique<Connection>();
+  connection->key = nextKey_++;
+  connection->fd = fd;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = connection->key;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+    close(fd);
+    return;
+  }
+  connection->events = EPOLLIN;
+  Connection& c = *connection;
+  connections_.emplace(c.key, std::move(connection));
+  ++server_.open_;
+  ++server_.inPhase_[static_cast<size_t>(Phase::Idle)];
+  Enter(c, Phase::Idle);
 }
 
 // Closes the connection that has waited longest for a request, so that a flood of slow or silent
@@ -633,10 +658,13 @@ void HttpServer::Loop::ExpireDue() {
 
 void HttpServer::Loop::TakeDelivered() {
   std::vector<std::pair<uint64_t, HttpResponse>> delivered;
+  std::vector<int> adopted;
   {
     std::lock_guard lock(deliveredMutex_);
     delivered.swap(delivered_);
+    adopted.swap(adopted_);
   }
+  for (int fd : adopted) Add(fd);
   for (auto& [key, response] : delivered) {
     auto found = connections_.find(key);
     if (found == connections_.end()) continue;
@@ -663,7 +691,7 @@ bool HttpServer::Start() {
   size_t budget = options_.maxConnections ? options_.maxConnections : ConnectionBudget();
   handlers_ = std::make_unique<Handlers>(options_.handlerThreads, options_.maxDeferred);
   for (size_t i = 0; i < loops; ++i) {
-    auto loop = std::make_unique<Loop>(*this, listener_, budget);
+    auto loop = std::make_unique<Loop>(*this, listener_, std::max<size_t>(budget / loops, 1));
     if (!loop->Open()) {
       Stop();
       return false;
@@ -684,6 +712,8 @@ void HttpServer::Stop() {
   if (listener_ >= 0) close(listener_);
   listener_ = -1;
 }
+
+HttpServer::Loop& HttpServer::NextLoop() { return *loops_[nextLoop_++ % loops_.size()]; }
 
 HttpServer::Connections HttpServer::Count() const {
   auto of = [this](Loop::Phase phase) { return inPhase_[static_cast<size_t>(phase)].load(); };

@@ -55,8 +55,8 @@ class HttpServer {
     size_t loops = 0;           // 0: one per processor this process may run on, up to 16
     size_t handlerThreads = 2;  // for deferred answers
     size_t maxDeferred = 1024;  // deferred answers waiting at once; past it, 503
-    // Open connections at most; 0: from the limit of open files. Past it, the connection waiting
-    // longest for a request is closed to make room.
+    // Open connections at most, each loop holding its share; 0: from the limit of open files. Past
+    // it, the connection waiting longest for a request is closed to make room.
     size_t maxConnections = 0;
     HeadLimits limits;
     HttpTimeouts timeouts;
@@ -102,6 +102,8 @@ class HttpServer {
   class Handlers;
 
  private:
+  Loop& NextLoop();
+
   Options options_;
   Router router_;
   Logger logger_;
@@ -109,6 +111,7 @@ class HttpServer {
   int port_ = 0;
   std::atomic<size_t> open_ = 0;
   std::atomic<size_t> inPhase_[5] = {};
+  std::atomic<size_t> nextLoop_ = 0;
   std::unique_ptr<Handlers> handlers_;
   std::vector<std::unique_ptr<Loop>> loops_;
   std::vector<std::thread> threads_;

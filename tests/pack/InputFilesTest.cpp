@@ -116,6 +116,14 @@ TEST_F(InputFilesTest, AByteOrderMarkOrANulIsNamedAsSuch) {
   WriteFile(root_ / "levels/main.tsv", main + "2\tARAÑA\thard\t1f577 1f3e0 1f431 1f431+1f3e0\n");
   options_.check = true;
   EXPECT_TRUE(PackLevels(options_).ok) << "the same lines without the fault";
+
+  // The settings are JSON, which the game reads as well: a byte-order mark is taken, a NUL is not.
+  WriteFile(root_ / "lumo.json", "\xEF\xBB\xBF{\"content\": {\"salt\": \"T3stS4lt\"}}");
+  EXPECT_TRUE(PackLevels(options_).ok) << "settings with a byte-order mark";
+  WriteFile(root_ / "lumo.json", std::string("{\"content\":\n{\"salt\": \"T3stS4lt\"}}\0", 34));
+  LogCapture log;
+  EXPECT_FALSE(PackLevels(options_).ok);
+  EXPECT_TRUE(log.Has("lumo.json:2: a NUL byte (0x00) at column 22", engine::LogLevel::Error));
 }
 
 TEST(InputFile, ReadsARegularFileWhole) {

@@ -428,6 +428,20 @@ TEST_F(ContentServerTest, AnswersPipelinedRequestsInOrder) {
   EXPECT_TRUE(Body(connection.ReadResponse()) == package) << "the connection is kept alive";
 }
 
+// An HTTP/1.0 client keeps its connection only when it asks to, and is told so.
+TEST_F(ContentServerTest, KeepsAnHttp10ConnectionOnlyWhenAsked) {
+  RawConnection kept(contentServer->Port());
+  ASSERT_TRUE(kept.Send("GET " + kPath + " HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"));
+  std::string first = kept.ReadResponse();
+  EXPECT_NE(first.find("\r\nConnection: keep-alive\r\n"), std::string::npos) << first.substr(0, 300);
+  EXPECT_TRUE(Body(first) == package);
+  ASSERT_TRUE(kept.Send("HEAD " + kPath + " HTTP/1.0\r\n\r\n"));
+  std::string second = kept.ReadResponse(true);
+  EXPECT_TRUE(second.starts_with("HTTP/1.1 200 ")) << second.substr(0, 100);
+  EXPECT_NE(second.find("\r\nConnection: close\r\n"), std::string::npos);
+  EXPECT_TRUE(kept.Closed());
+}
+
 // Each request head has its own deadline from its first byte; a connection with no request under
 // way is closed quietly after its idle time, and one whose client takes nothing of the answer after
 // its send time.

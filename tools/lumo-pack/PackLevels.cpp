@@ -32,6 +32,8 @@ std::optional<std::string> ReadSalt(const fs::path& config) {
     Log::Error("lumo-pack: " + error);
     return std::nullopt;
   }
+  // JSON may start with a byte-order mark, and the game reads this file too: only a NUL is a fault.
+  if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
   std::vector<std::string> encoding = TextEncodingErrors(*text, config.string());
   if (!encoding.empty()) {
     for (const std::string& message : encoding) Log::Error("lumo-pack: " + message);

@@ -263,6 +263,7 @@ class HttpServer::Loop {
     uint64_t bodyEnd = 0;
     uint64_t bodySent = 0;
     bool closeAfter = false;
+    bool http10 = false;  // the request being answered was HTTP/1.0
     // For the log line.
     std::string method;
     std::string target;
@@ -530,6 +531,7 @@ void HttpServer::Loop::Process(Connection& c) {
       response = HttpResponse::Empty(500);
     }
     if (!request.keepAlive) response.close = true;
+    c.http10 = request.minorVersion == 0;
     c.in.erase(0, parsed.consumed);
 
     if (response.deferred) {
@@ -566,7 +568,11 @@ void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
   c.head = "HTTP/1.1 " + std::to_string(response.status) + ' ' + Reason(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers) c.head += name + ": " + value + "\r\n";
   if (!response.noContentLength) c.head += "Content-Length: " + std::to_string(response.length) + "\r\n";
-  if (c.closeAfter) c.head += "Connection: close\r\n";
+  if (c.closeAfter) {
+    c.head += "Connection: close\r\n";
+  } else if (c.http10) {
+    c.head += "Connection: keep-alive\r\n";  // an HTTP/1.0 client keeps the connection only when told
+  }
   c.head += "\r\n";
   c.headSent = 0;
   c.body.reset();
@@ -584,6 +590,7 @@ void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
 // A request that cannot be answered: its status, then the connection ends.
 void HttpServer::Loop::Refuse(Connection& c, int status) {
   auto [method, target] = RequestLineParts(c.in);
+  c.http10 = false;
   c.method = std::move(method);
   c.target = std::move(target);
   c.in.clear();

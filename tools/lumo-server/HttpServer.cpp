@@ -485,7 +485,11 @@ void HttpServer::Loop::OnEvent(Connection& c, uint32_t events) {
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) Close(c);
     return;
   }
-  if (c.phase == Phase::Deferred) return;
+  if (c.phase == Phase::Deferred) {
+    // Reported whatever is watched, and again on every wait: the client is gone, so is its answer.
+    if (events & (EPOLLERR | EPOLLHUP)) Close(c);
+    return;
+  }
   if (Read(c)) Process(c);
 }
 

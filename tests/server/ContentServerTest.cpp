@@ -570,8 +570,10 @@ TEST_F(ContentServerTest, HandsTheTargetsOfARegisteredPathToItsHandler) {
   handlers.emplace_back("/tracker/firstopen/", [&](std::string_view target) {
     std::lock_guard lock(seenMutex);
     seen.emplace_back(target);
-    return server::ContentServer::Reply{target.find("bad") == std::string_view::npos ? 200 : 400,
-                                        R"({"status":0,"msg":""})"};
+    int status = target.find("bad") != std::string_view::npos      ? 400
+                 : target.find("broken") != std::string_view::npos ? 1000
+                                                                   : 200;
+    return server::ContentServer::Reply{status, R"({"status":0,"msg":""})"};
   });
   StartServer({});
   auto client = Client();
@@ -583,6 +585,7 @@ TEST_F(ContentServerTest, HandsTheTargetsOfARegisteredPathToItsHandler) {
   EXPECT_EQ(accepted->get_header_value("Content-Type"), "application/json");
   EXPECT_EQ(accepted->get_header_value("Cache-Control"), "no-store");
   EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(client.Get("/tracker/firstopen/broken")->status, 500) << "a status no client could read";
   auto head = client.Head("/tracker/firstopen/app12?a=1");
   ASSERT_TRUE(head);
   EXPECT_EQ(head->status, 405);
@@ -590,7 +593,8 @@ TEST_F(ContentServerTest, HandsTheTargetsOfARegisteredPathToItsHandler) {
   EXPECT_EQ(client.Get("/tracker/other")->status, 404);
   EXPECT_EQ(client.Get(kPath)->status, 200) << "packages are served beside it";
   std::lock_guard lock(seenMutex);
-  EXPECT_EQ(seen, (std::vector<std::string>{"/tracker/firstopen/app12?a=1&b=%20x&sign=ab", "/tracker/firstopen/bad"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"/tracker/firstopen/app12?a=1&b=%20x&sign=ab", "/tracker/firstopen/bad",
+                                            "/tracker/firstopen/broken"}));
 }
 
 }  // namespace

@@ -44,24 +44,30 @@ constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
     case 204: return "No Content";
     case 206: return "Partial Content";
     case 304: return "Not Modified";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Content Too Large";
     case 414: return "URI Too Long";
+    case 409: return "Conflict";
+    case 410: return "Gone";
     case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Content";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    default: return "";  // the reason phrase may be empty; the status says it all
   }
 }
 
@@ -567,6 +573,9 @@ void HttpServer::Loop::Process(Connection& c) {
 }
 
 void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
+  // A handler's status is sent only when it is a final one; 204 and 304 carry no body at all.
+  if (response.status < 200 || response.status > 599) response = HttpResponse::Empty(500);
+  if (response.status == 204 || response.status == 304) response.noContentLength = true;
   c.status = response.status;
   c.closeAfter = response.close;
   c.head = "HTTP/1.1 " + std::to_string(response.status) + ' ' + Reason(response.status) + "\r\n";

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -74,6 +77,27 @@ TEST(PackageCache, ReadsOnlyRegularFilesDirectlyInsideTheFolder) {
     EXPECT_EQ(cache.Get(name, error), nullptr) << name;
     EXPECT_EQ(error, "") << name;
   }
+}
+
+// Out of descriptors the server cannot tell whether a package is there: that is an error (500, not
+// kept by a CDN), never a missing package (404, kept for a minute).
+TEST(PackageCache, AFolderThatCannotBeOpenedIsAnErrorNotAMiss) {
+  TempFolder folder;
+  folder.Write("p", "bytes");
+  PackageCache cache(folder.path, 1 << 20);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowest = ::open("/dev/null", O_RDONLY);  // the next descriptor the process would get
+  ::close(lowest);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::string error;
+  auto package = cache.Get("p", error);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(package, nullptr);
+  EXPECT_NE(error.find("cannot read " + folder.path.string()), std::string::npos) << error;
+  ASSERT_NE(cache.Get("p", error), nullptr) << "served once descriptors are there again: " << error;
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ class HttpServer::Loop {
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
   Queue idle_, head_, sending_, lingering_;
   bool listening_ = true;
-  Clock::time_point listenAgainAt_;
+  std::chrono::steady_clock::time_point listenAgainAt_;
   std::mutex deliveredMutex_;
   std::vector<std::pair<uint64_t, HttpResponse>> delivered_;
   std::vector<int> adopted_;
@@ -375,7 +375,7 @@ void HttpServer::Loop::Run() {
       }
     }
     ExpireDue();
-    if (!listening_ && Now() >= listenAgainAt_) listening_ = WatchListener();
+    if (!listening_ && std::chrono::steady_clock::now() >= listenAgainAt_) listening_ = WatchListener();
   }
   while (!connections_.empty()) Close(*connections_.begin()->second);
   std::lock_guard lock(deliveredMutex_);
@@ -389,10 +389,11 @@ int HttpServer::Loop::WaitMs() {
   for (const Queue* queue : {&idle_, &head_, &sending_, &lingering_}) {
     if (queue->front) next = std::min(next, queue->front->deadline);
   }
-  if (!listening_) next = std::min(next, listenAgainAt_);
   if (next <= now) return 0;
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-  return static_cast<int>(std::clamp<long long>(wait, 0, kMaxWaitMs));
+  // The pause of listening is real time, whatever clock the deadlines run on.
+  long long most = listening_ ? kMaxWaitMs : kAcceptPause.count();
+  return static_cast<int>(std::clamp<long long>(wait, 0, most));
 }
 
 void HttpServer::Loop::Accept() {
@@ -406,7 +407,7 @@ void HttpServer::Loop::Accept() {
         // spinning on a socket that stays readable.
         epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
         listening_ = false;
-        listenAgainAt_ = Now() + kAcceptPause;
+        listenAgainAt_ = std::chrono::steady_clock::now() + kAcceptPause;
       }
       return;
     }

@@ -68,6 +68,12 @@ int OpenBeneath(int dir, const std::string& name) {
   return ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
 }
 
+// Whether a failure to open a package is the server's own (out of descriptors or memory, an I/O
+// error) rather than the name leading nowhere (missing, a link out of the folder or in a loop).
+bool IsServerFault(int error) {
+  return error != ENOENT && error != ENOTDIR && error != ELOOP && error != EXDEV && error != ENXIO;
+}
+
 // A name directly inside the folder: no separator, and not "." or "..".
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -86,19 +92,25 @@ PackageCache::~PackageCache() {
 
 // The folder as it is now: reopened when its path names another folder than the one held (the
 // content is rebuilt aside and moved in whole).
-int PackageCache::Folder() {
+int PackageCache::Folder(std::string& error) {
   struct stat now;
-  if (::stat(dir_.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return -1;
+  if (::stat(dir_.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return -1;  // no folder: nothing in it
   {
     std::shared_lock lock(mutex_);
     if (dirFd_ >= 0 && now.st_dev == dirInfo_.st_dev && now.st_ino == dirInfo_.st_ino) return dirFd_;
   }
   std::unique_lock lock(mutex_);
   if (dirFd_ >= 0 && now.st_dev == dirInfo_.st_dev && now.st_ino == dirInfo_.st_ino) return dirFd_;
+  // The folder is there but cannot be opened (out of descriptors, no access): the server's fault,
+  // which must not pass for a missing package that a CDN would keep as such.
   int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    error = Describe(dir_, std::strerror(errno));
+    return -1;
+  }
   struct stat opened;
   if (::fstat(fd, &opened) != 0) {
+    error = Describe(dir_, std::strerror(errno));
     ::close(fd);
     return -1;
   }
@@ -115,7 +127,7 @@ int PackageCache::Folder() {
 std::shared_ptr<const Package> PackageCache::Get(const std::string& name, std::string& error) {
   error.clear();
   if (!IsPlainName(name)) return nullptr;
-  int dir = Folder();
+  int dir = Folder(error);
   if (dir < 0) return nullptr;
   // The entry itself first: a regular file is checked against the cache without opening it.
   struct stat info;
@@ -127,6 +139,7 @@ std::shared_ptr<const Package> PackageCache::Get(const std::string& name, std::s
   int fd = -1;
   if (S_ISLNK(info.st_mode)) {
     fd = OpenBeneath(dir, name);
+    if (fd < 0 && IsServerFault(errno)) error = Describe(dir_ / name, std::strerror(errno));
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       if (fd >= 0) ::close(fd);
       Forget(name);
@@ -143,7 +156,7 @@ std::shared_ptr<const Package> PackageCache::Get(const std::string& name, std::s
   }
   if (fd < 0) fd = OpenBeneath(dir, name);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ELOOP && errno != EXDEV) error = Describe(dir_ / name, std::strerror(errno));
+    if (IsServerFault(errno)) error = Describe(dir_ / name, std::strerror(errno));
     Forget(name);
     return nullptr;
   }

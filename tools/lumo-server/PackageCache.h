@@ -41,7 +41,7 @@ class PackageCache {
     struct stat file;
   };
 
-  int Folder();
+  int Folder(std::string& error);
   std::shared_ptr<const Package> Read(int fd, const std::filesystem::path& file, struct stat& info,
                                       std::string& error) const;
   void Keep(const std::string& name, std::shared_ptr<const Package> package, const struct stat& info);

@@ -80,7 +80,7 @@ size_t ProcessorCount() {
 size_t ConnectionBudget() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 16;
-  return limit.rlim_cur > kSpareFiles * 2 ? limit.rlim_cur - kSpareFiles : kSpareFiles;
+  return limit.rlim_cur > kSpareFiles * 4 ? limit.rlim_cur - kSpareFiles : limit.rlim_cur / 2;
 }
 
 // The method and target of the request line at the start of bytes, as far as they came.

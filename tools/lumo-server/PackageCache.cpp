@@ -83,7 +83,11 @@ bool IsPlainName(const std::string& name) {
 }  // namespace
 
 PackageCache::PackageCache(const std::filesystem::path& dir, size_t maxBytes)
-    : dir_(Normalized(dir)), maxBytes_(maxBytes) {}
+    : dir_(Normalized(dir)), maxBytes_(maxBytes) {
+  // Held from the start, so that a server short of descriptors later can still look into it.
+  std::string error;
+  Folder(error);
+}
 
 PackageCache::~PackageCache() {
   if (dirFd_ >= 0) ::close(dirFd_);

@@ -202,11 +202,11 @@ ByteRange ParseRange(std::string_view value, uint64_t size) {
   value = Trimmed(value);
   constexpr std::string_view kUnit = "bytes=";
   if (value.size() < kUnit.size() || !EqualsIgnoringCase(value.substr(0, kUnit.size()), kUnit)) return {};
-  std::string_view spec = Trimmed(value.substr(kUnit.size()));
-  size_t dash = spec.find('-');
+  std::string_view set = Trimmed(value.substr(kUnit.size()));
+  size_t dash = set.find('-');
   // Several ranges would need a multipart answer: the whole body serves them as well.
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return {};
-  std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  if (dash == std::string_view::npos || set.find(',') != std::string_view::npos) return {};
+  std::string_view from = set.substr(0, dash), to = set.substr(dash + 1);
   ByteRange range;
   if (from.empty()) {
     if (!AllDigits(to)) return {};

@@ -491,7 +491,7 @@ TEST_F(ContentServerTest, ServesANormalClientBesideThousandsOfSlowOnes) {
   StartServer({});  // its connection budget follows the raised limit
   // Both ends of each connection are in this process.
   const size_t count = std::min<size_t>(3000, (files.rlim_cur - 200) / 2);
-  if (count < 500) GTEST_SKIP() << "too few open files allowed: " << files.rlim_cur;
+  if (count < 300) GTEST_SKIP() << "too few open files allowed: " << files.rlim_cur;
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (size_t i = 0; i < count; ++i) {
     slow.push_back(std::make_unique<RawConnection>(contentServer->Port()));

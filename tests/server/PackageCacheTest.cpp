@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -74,6 +77,34 @@ TEST(PackageCache, ReadsOnlyRegularFilesDirectlyInsideTheFolder) {
     EXPECT_EQ(cache.Get(name, error), nullptr) << name;
     EXPECT_EQ(error, "") << name;
   }
+}
+
+// Out of descriptors the server cannot tell whether a package is there: that is an error (500, not
+// kept by a CDN), never a missing package (404, kept for a minute). The folder opened before then
+// stays open.
+TEST(PackageCache, OutOfDescriptorsIsAnErrorNotAMiss) {
+  TempFolder folder;
+  folder.Write("p", "bytes");
+  PackageCache early(folder.path, 1 << 20);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowest = ::open("/dev/null", O_RDONLY);  // the next descriptor the process would get
+  ::close(lowest);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::string packageError, folderError;
+  auto package = early.Get("p", packageError);
+  PackageCache late(folder.path, 1 << 20);
+  auto fromLate = late.Get("p", folderError);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(package, nullptr);
+  EXPECT_EQ(fromLate, nullptr);
+  EXPECT_NE(packageError.find("cannot read " + (folder.path / "p").string()), std::string::npos) << packageError;
+  EXPECT_NE(folderError.find("cannot read " + folder.path.string() + ": "), std::string::npos) << folderError;
+  std::string error;
+  EXPECT_NE(early.Get("p", error), nullptr) << "served once descriptors are there again: " << error;
+  EXPECT_NE(late.Get("p", error), nullptr) << error;
 }
 
 }  // namespace

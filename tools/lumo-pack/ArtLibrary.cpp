@@ -1,16 +1,19 @@
 #include "tools/lumo-pack/ArtLibrary.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#include <vector>
+
+#include "tools/lumo-pack/InputFile.h"
 
 namespace pack {
 namespace fs = std::filesystem;
 
 ArtLibrary::ArtLibrary(fs::path dir) : dir_(std::move(dir)) {
+  // Stepped with an error code: a folder that cannot be listed leaves names unknown, which the
+  // catalogue's checks then report, instead of an exception.
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    const fs::path& file = entry.path();
+  for (fs::directory_iterator entry(dir_, ec), end; !ec && entry != end; entry.increment(ec)) {
+    const fs::path& file = entry->path();
     if (file.extension() == ".svg" && IsArtName(file.stem().string())) names_.insert(file.stem().string());
   }
 }
@@ -20,10 +23,17 @@ bool ArtLibrary::IsArtName(std::string_view name) {
 }
 
 std::optional<ArtSvg> ArtLibrary::Read(const std::string& name, std::string& error) const {
-  std::ifstream in(dir_ / (name + ".svg"), std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in) {
-    error = "art " + name + ": cannot read " + (dir_ / (name + ".svg")).string();
+  std::string failure;
+  std::optional<std::string> read = ReadInputFile(dir_ / (name + ".svg"), failure);
+  if (!read) {
+    error = "art " + name + ": " + failure;
+    return std::nullopt;
+  }
+  std::string& text = *read;
+  // A byte-order mark before the root element does no harm in SVG; a NUL does.
+  if (size_t nul = text.find('\0'); nul != std::string::npos) {
+    std::vector<std::string> encoding = TextEncodingErrors(text, (dir_ / (name + ".svg")).string());
+    error = "art " + name + ": " + encoding.back();
     return std::nullopt;
   }
   size_t open = text.find("<svg");

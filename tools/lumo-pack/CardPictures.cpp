@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Md5.h"
 #include "tools/lumo-pack/CardDesign.h"
+#include "tools/lumo-pack/InputFile.h"
 #include "tools/lumo-pack/Subprocess.h"
 
 namespace pack {
@@ -28,10 +29,10 @@ struct Card {
   std::string error;
 };
 
+// A file of the cache or the rasteriser's; one that is missing, or is no file, is none.
 std::optional<std::string> ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  return ReadInputFile(file, error);
 }
 
 bool WriteFile(const fs::path& file, const std::string& bytes) {

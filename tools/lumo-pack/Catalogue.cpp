@@ -1,11 +1,11 @@
 #include "tools/lumo-pack/Catalogue.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "tools/lumo-pack/InputFile.h"
 #include "tools/lumo-pack/LevelIds.h"
 
 namespace pack {
@@ -172,13 +172,16 @@ Catalogue ReadCatalogue(const std::filesystem::path& dir, const ArtLibrary& art,
   Catalogue catalogue;
   for (auto [name, kind] : {std::pair{"main.tsv", LevelKind::Main}, std::pair{"daily.tsv", LevelKind::Daily}}) {
     std::filesystem::path file = dir / name;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      catalogue.errors.push_back(file.string() + ": cannot open the file");
+    std::string error;
+    std::optional<std::string> text = ReadInputFile(file, error);
+    if (!text) {
+      catalogue.errors.push_back(error);
       continue;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReadCatalogueText(text, file.string(), kind, art, rules, catalogue);
+    std::vector<std::string> encoding = TextEncodingErrors(*text, file.string());
+    catalogue.errors.insert(catalogue.errors.end(), encoding.begin(), encoding.end());
+    if (text->find('\0') != std::string::npos) continue;  // its lines would be misread: fixed first
+    ReadCatalogueText(*text, file.string(), kind, art, rules, catalogue);
   }
   return catalogue;
 }

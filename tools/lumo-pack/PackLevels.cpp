@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "engine/core/Md5.h"
 #include "engine/core/Settings.h"
 #include "tools/lumo-pack/CardPictures.h"
+#include "tools/lumo-pack/InputFile.h"
 #include "tools/lumo-pack/PackageWriter.h"
 
 namespace pack {
@@ -24,8 +26,26 @@ constexpr size_t kSaltLength = 8;
 
 // The salt is a secret shared with the content server: no message ever shows it.
 std::optional<std::string> ReadSalt(const fs::path& config) {
+  std::string error;
+  std::optional<std::string> text = ReadInputFile(config, error);
+  if (!text) {
+    Log::Error("lumo-pack: " + error);
+    return std::nullopt;
+  }
+  // JSON may start with a byte-order mark, and the game reads this file too: only a NUL is a fault.
+  if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+  std::vector<std::string> encoding = TextEncodingErrors(*text, config.string());
+  if (!encoding.empty()) {
+    for (const std::string& message : encoding) Log::Error("lumo-pack: " + message);
+    return std::nullopt;
+  }
+  nlohmann::json values = nlohmann::json::parse(*text, nullptr, false);
+  if (values.is_discarded() || !values.is_object()) {
+    Log::Error("lumo-pack: " + config.string() + " is not a JSON object");
+    return std::nullopt;
+  }
   engine::Settings settings;
-  if (!settings.LoadFile(config)) return std::nullopt;
+  settings.LoadJson(std::move(values));
   if (!settings.Has("content.salt")) {
     Log::Error("lumo-pack: " + config.string() + " has no setting content.salt");
     return std::nullopt;
@@ -57,10 +77,23 @@ bool MakeFolder(const fs::path& folder) {
   return !ec;
 }
 
+// Where temporary files go: TMPDIR when it names a folder, otherwise /tmp.
+fs::path TemporaryRoot() {
+  std::error_code ec;
+  fs::path root = fs::temp_directory_path(ec);
+  return ec ? fs::path("/tmp") : root;
+}
+
+// Whether path is a folder; a path that cannot be looked at is none.
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 // A folder of this run's own, removed when it ends.
 class TemporaryFolder {
  public:
-  TemporaryFolder() : path_(fs::temp_directory_path() / ("lumo-pack-" + std::to_string(getpid()))) {}
+  TemporaryFolder() : path_(TemporaryRoot() / ("lumo-pack-" + std::to_string(getpid()))) {}
   ~TemporaryFolder() {
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -78,8 +111,12 @@ PackResult PackLevels(const PackOptions& options) {
   PackResult result;
   std::optional<std::string> salt = ReadSalt(options.config);
   if (!salt) return result;
-  if (!fs::is_directory(options.art)) {
-    Log::Error("lumo-pack: the art folder " + options.art.string() + " does not exist");
+  if (!IsFolder(options.art)) {
+    Log::Error("lumo-pack: the art folder " + options.art.string() + " does not exist or is not a folder");
+    return result;
+  }
+  if (!IsFolder(options.levels)) {
+    Log::Error("lumo-pack: the catalogue folder " + options.levels.string() + " does not exist or is not a folder");
     return result;
   }
   ArtLibrary art(options.art);

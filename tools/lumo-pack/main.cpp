@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,5 +16,12 @@ int main(int argc, char** argv) {
     std::cout << pack::Usage();
     return 0;
   }
-  return pack::PackLevels(line->options).ok ? 0 : 1;
+  // Every input fault is reported where it is found; this only keeps one that slipped through from
+  // ending the run with an abort instead of a message.
+  try {
+    return pack::PackLevels(line->options).ok ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::cerr << "lumo-pack: " << error.what() << "\n";
+    return 1;
+  }
 }

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
+#include "tools/lumo-server/HttpServer.h"
 #include "tools/lumo-server/PackageCache.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace server {
 
@@ -23,8 +17,9 @@ class Tracker;
 
 // Serves the level packages of one folder over HTTP: GET or HEAD of /lumo_es/assets_network/
 // followed by exactly 32 lowercase hex digits answers the file of that name, with caching headers
-// for a CDN (a package's name never moves to other content). With a tracker, GET of /tracker/...
-// is its answer, never cached. Every other path is 404.
+// for a CDN (a package's name never moves to other content) and single byte ranges. With a
+// tracker, GET of /tracker/... is its answer, never cached. Paths given to AddGetHandler go to
+// their handler; every other path is 404.
 class ContentServer {
  public:
   struct Options {
@@ -33,34 +28,57 @@ class ContentServer {
     int port = 8642;                        // 0: any free port
     size_t cacheBytes = size_t{512} << 20;  // packages kept in memory, at most
     Tracker* tracker = nullptr;             // answers GET /tracker/...; none: 404 like any other path
+    size_t maxConnections = 0;              // 0: from the limit of open files
+    size_t loops = 0;                       // event loops; 0: one per processor, up to 16
+    HeadLimits limits;
+    HttpTimeouts timeouts;
+    std::function<HttpServer::Clock::time_point()> now;  // the clock of the timeouts; steady by default
   };
   // Takes each line of the server's log: one per request (method, path, status, bytes,
   // microseconds) and one per file that could not be read. Called from many threads at once.
   using LineSink = std::function<void(std::string_view)>;
+
+  // What a handler answers: a status and a body.
+  struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+  };
+  // Takes the raw request target (path and query as sent, at most a request line long). Runs on
+  // the handler threads, so it may block (a database), and may be called from two at once.
+  using TargetHandler = std::function<Reply(std::string_view target)>;
 
   ContentServer(Options options, LineSink log);
   ~ContentServer();
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;
 
-  // Binds the address and serves from a thread of its own; false when the address cannot be bound.
+  // GET of every target that starts with prefix (such as "/tracker/firstopen/") goes to handler;
+  // its answers are never cached. Before Start.
+  void AddGetHandler(std::string prefix, TargetHandler handler);
+
+  // Binds the address and serves from threads of its own; false when the address cannot be bound.
   bool Start();
   // Stops accepting, ends the open connections and waits for them.
   void Stop();
   // The bound port (the chosen one when the options asked for any).
-  int Port() const { return port_; }
+  int Port() const { return http_ ? http_->Port() : 0; }
+  // Makes the server look at its timeouts now: for a clock in the options that a test moves.
+  void CheckDeadlines();
+  size_t OpenConnections() const { return http_ ? http_->OpenConnections() : 0; }
+  HttpServer::Connections Count() const { return http_ ? http_->Count() : HttpServer::Connections{}; }
+
+  // What a request is answered, without the network (a deferred answer runs when sent).
+  HttpResponse Respond(const HttpRequest& request);
 
  private:
-  void Serve(const httplib::Request& request, httplib::Response& response);
-  void LogRequest(const httplib::Request& request, const httplib::Response& response);
+  void LogExchange(const HttpServer::Exchange& exchange);
 
   Options options_;
   LineSink log_;
   PackageCache cache_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread listener_;
-  std::atomic<bool> listenerEnded_ = false;
-  int port_ = 0;
+  std::vector<std::pair<std::string, TargetHandler>> handlers_;
+  std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace server

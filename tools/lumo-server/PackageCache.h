@@ -8,6 +8,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace server {
 
@@ -23,9 +24,13 @@ struct Package {
 class PackageCache {
  public:
   PackageCache(const std::filesystem::path& dir, size_t maxBytes);
+  ~PackageCache();
+  PackageCache(const PackageCache&) = delete;
+  PackageCache& operator=(const PackageCache&) = delete;
 
   // The package in the file `name` directly inside the folder. Null when there is no such regular
-  // file (error stays empty) or when it cannot be read (error says why).
+  // file (error stays empty) or when it cannot be read (error says why). A symbolic link counts
+  // only when it leads to a regular file inside the folder.
   std::shared_ptr<const Package> Get(const std::string& name, std::string& error);
 
   size_t CachedBytes() const;
@@ -36,7 +41,9 @@ class PackageCache {
     struct stat file;
   };
 
-  std::shared_ptr<const Package> Read(const std::filesystem::path& file, struct stat& info, std::string& error) const;
+  int Folder(std::string& error);
+  std::shared_ptr<const Package> Read(int fd, const std::filesystem::path& file, struct stat& info,
+                                      std::string& error) const;
   void Keep(const std::string& name, std::shared_ptr<const Package> package, const struct stat& info);
   void Forget(const std::string& name);
 
@@ -45,6 +52,9 @@ class PackageCache {
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
   size_t cachedBytes_ = 0;
+  int dirFd_ = -1;
+  struct stat dirInfo_ {};
+  std::vector<int> retiredFds_;
 };
 
 }  // namespace server

@@ -1,8 +1,10 @@
 // lumo-server: serves a folder of level packages to the game over HTTP, and records the game's
 // first-open reports.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "tools/lumo-server/ContentServer.h"
@@ -29,7 +32,12 @@ constexpr const char* kUsage =
     "  --tracker-app ID   an application id the tracker accepts, 5 to 64 of letters, digits and -._~\n"
     "                     (repeatable; default: lumo-palabras)\n"
     "  --help             show this text\n"
-    "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n";
+    "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n"
+    "Limits: a request line of 8 KiB (414), a header line of 8 KiB, 100 header lines and 16 KiB of head\n"
+    "(431), 10 s from a request's first byte to its end (408), 10 s for a next request on a kept-alive\n"
+    "connection and 10 s without progress for an answer; a request body is refused (413). Connections are\n"
+    "held without a thread each, as many as the limit of open files allows (raised to its hard limit);\n"
+    "past that, the one waiting longest for a request is closed.\n";
 
 constexpr const char* kDefaultTrackerApp = "lumo-palabras";
 
@@ -110,7 +118,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   auto& options = arguments->options;
-  if (!std::filesystem::is_directory(options.dir)) {
+  std::error_code notFolder;
+  if (!std::filesystem::is_directory(options.dir, notFolder)) {
     std::fprintf(stderr, "lumo-server: %s is not a folder\n", options.dir.c_str());
     return 1;
   }
@@ -127,6 +136,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     options.tracker = tracker.get();
+  }
+
+  // A log on a pipe whose reader went away must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Each connection is an open file: as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // SIGINT and SIGTERM are taken by sigtimedwait below. Blocked before any thread starts, so that
@@ -147,7 +166,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("lumo-server: serving %s at %s/lumo_es/assets_network/\n",
-              std::filesystem::absolute(options.dir).lexically_normal().c_str(),
+              std::filesystem::absolute(options.dir, notFolder).lexically_normal().c_str(),
               Address(options.host, contentServer.Port()).c_str());
   if (tracker) {
     std::printf("lumo-server: recording first-open reports in %s at %s/tracker/firstopen/\n",

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -313,8 +314,13 @@ TEST_F(ContentServerTest, LogsOneLinePerRequest) {
       "GET /nothing 404 0 bytes [0-9]+ us",
       "GET /a%1B\\[2Jb 400 0 bytes [0-9]+ us",  // refused, and no byte that could break the log line
   };
-  for (size_t i = 0; i < lines.size(); ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], std::regex(kExpected[i]))) << lines[i];
+  // Connections are served by several loops, so a line may come before the one of a request sent
+  // earlier: each request has its line, in any order.
+  for (const std::string& expected : kExpected)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return std::regex_match(line, std::regex(expected)); }),
+              1)
+        << expected;
 }
 
 // Two servers on one port would share its requests, each from its own folder.

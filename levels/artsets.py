@@ -1,0 +1,113 @@
+"""The art sets the level pictures are drawn from, and what a picture shows.
+
+A picture source in words.tsv names a subject, not a drawing:
+  - an emoji by its code points in lower-case hex ("1f431", "1f43b-200d-2744-fe0f");
+  - a game-icons icon as "gi-" and its name ("gi-anchor");
+two sources joined by "+" share one card. make_catalogue.py picks the drawing of each
+emoji from one of the emoji sets, so the art names of the catalogue are the set's prefix and
+the emoji ("noto-1f431"); Twemoji keeps its bare file names ("1f431").
+
+Two pictures show the same subject when they share an emoji once the drawing set, skin tones,
+genders, hair styles, variation selectors and recolours are set aside, or the same icon.
+"""
+
+import re
+
+# Prefix of each art set's files in art/; Twemoji's are the bare code points.
+EMOJI_SETS = ("", "noto-", "openmoji-", "fluent-")
+ICON_PREFIX = "gi-"
+
+SETS = {
+    "": ("Twemoji", "@twemoji/svg", "Twitter, Inc and other contributors", "CC BY 4.0",
+         "https://github.com/jdecked/twemoji"),
+    "noto-": ("Noto Emoji", "@iconify-json/noto", "Google Inc.", "Apache 2.0",
+              "https://github.com/googlefonts/noto-emoji"),
+    "openmoji-": ("OpenMoji", "@iconify-json/openmoji", "OpenMoji contributors (HfG Schwäbisch Gmünd)",
+                  "CC BY-SA 4.0", "https://openmoji.org"),
+    "fluent-": ("Fluent Emoji Flat", "@iconify-json/fluent-emoji-flat", "Microsoft Corporation", "MIT",
+                "https://github.com/microsoft/fluentui-emoji"),
+    "gi-": ("game-icons.net", "@iconify-json/game-icons",
+            "Lorc, Delapouite and the game-icons.net contributors", "CC BY 3.0", "https://game-icons.net"),
+}
+
+_SKIN = {f"1f3f{c}" for c in "bcdef"}
+_DROP = _SKIN | {"fe0f", "fe0e", "2640", "2642", "1f9b0", "1f9b1", "1f9b2", "1f9b3", "27a1"}
+# Gender and age variants of one drawing.
+_SAME = {
+    "1f468": "1f9d1", "1f469": "1f9d1", "1f466": "1f9d2", "1f467": "1f9d2", "1f474": "1f9d3",
+    "1f475": "1f9d3", "1f934": "1fac5", "1f478": "1fac5", "1f57a": "1f483", "1f472": "1f9d1",
+    "1f936": "1f385", "1f9d4": "1f9d1", "1f471": "1f9d1",
+}
+# Recolours and near copies of one drawing.
+_FAMILIES = {
+    "heart": "2764 1f9e1 1f49b 1f49a 1f499 1f49c 1f5a4 1f90d 1f90e 1fa75 1fa76 1fa77 2665",
+    "circle": "1f534 1f7e0 1f7e1 1f7e2 1f535 1f7e3 1f7e4 26ab 26aa",
+    "square": "1f7e5 1f7e7 1f7e8 1f7e9 1f7e6 1f7ea 1f7eb 2b1b 2b1c 25fc 25fb 25fe 25fd 25aa 25ab",
+    "book": "1f4d5 1f4d7 1f4d8 1f4d9",
+    "apple": "1f34e 1f34f",
+    "clock": " ".join(f"1f5{n:02x}" for n in range(0x50, 0x68)),
+    "moon": " ".join(f"1f31{d}" for d in "12345678") + " 1f31a 1f31b 1f31c 1f31d",
+    "diamond": "1f536 1f537 1f538 1f539",
+    "triangle": "1f53a 1f53b",
+    "catface": "1f63a 1f638 1f639 1f63b 1f63c 1f63d 1f640 1f63f 1f63e",
+    "monkeyface": "1f648 1f649 1f64a",
+    "tree": "1f332 1f333",
+    "car": "1f697 1f699",
+    "note": "1f3b5 1f3b6",
+}
+_FAMILY = {cp: name for name, cps in _FAMILIES.items() for cp in cps.split()}
+_FLAG_PART = re.compile(r"1f1e[6-9a-f]|1f1f[0-9a-f]")
+
+
+def emoji_subjects(hexcode):
+    """The emoji a drawing is made of, each reduced to its plain form."""
+    parts = hexcode.lower().split("-")
+    if all(_FLAG_PART.fullmatch(p) for p in parts) or parts[0] == "1f3f4" and len(parts) > 2 and \
+            parts[1].startswith("e00"):
+        return {"flag:" + hexcode.lower()}
+    if len(parts) >= 2 and parts[-1] == "20e3":
+        return {"keycap:" + parts[0]}
+    subjects = set()
+    for part in parts:
+        if part == "200d" or part in _DROP:
+            continue
+        part = _SAME.get(part, part)
+        subjects.add("e:" + _FAMILY.get(part, part))
+    return subjects or {"e:" + parts[0]}
+
+
+def source_names(source):
+    return source.split("+")
+
+
+def subjects_of(source, icon_alias=None):
+    """The subjects a picture source shows: an icon counts as the emoji it copies, where it
+    copies one (icon_alias maps such icon names to the emoji)."""
+    subjects = set()
+    for name in source_names(source):
+        if name.startswith(ICON_PREFIX):
+            emoji = (icon_alias or {}).get(name)
+            subjects |= emoji_subjects(emoji) if emoji else {"i:" + name[len(ICON_PREFIX):]}
+        else:
+            subjects |= emoji_subjects(strip_set(name))
+    return frozenset(subjects)
+
+
+def strip_set(art_name):
+    """The emoji of an emoji art name, whatever set draws it."""
+    for prefix in EMOJI_SETS[1:]:
+        if art_name.startswith(prefix):
+            return art_name[len(prefix):]
+    return art_name
+
+
+def set_of(art_name):
+    for prefix in EMOJI_SETS[1:] + (ICON_PREFIX,):
+        if art_name.startswith(prefix):
+            return prefix
+    return ""
+
+
+def picture_key(source, icon_alias=None):
+    """What makes two pictures the same picture: the same subjects, in any set or order."""
+    return subjects_of(source, icon_alias)

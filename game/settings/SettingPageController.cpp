@@ -7,6 +7,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/economy/VESKIAPManager.h"
 #include "game/services/MusicController.h"
+#include "game/settings/CreditsPopController.h"
 #include "game/settings/FeedbackUtils.h"
 
 namespace game {
@@ -31,6 +32,7 @@ void SettingPageController::Awake() {
   listen(vibrationBtn, [this] { OnVibrationClick(); });
   listen(contactBtn, [this] { OnContactClick(); });
   listen(restoreBtn, [this] { OnRestoreClick(); });
+  listen(creditsBtn, [this] { OnCreditsClick(); });
   listen(closeBtn, [this] { OnCloseClick(); });
 }
 
@@ -74,6 +76,11 @@ void SettingPageController::OnRestoreClick() {
     engine::Log::Warning("settings: no purchasing glue; nothing to restore");
 }
 
+void SettingPageController::OnCreditsClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  CreditsPopController::Show();
+}
+
 void SettingPageController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   auto component = [&]<typename T>(const char* key, T*& field) {
@@ -84,6 +91,7 @@ void SettingPageController::Load(const nlohmann::json& props, const engine::Layo
   component("vibrationBtn", vibrationBtn);
   component("contactBtn", contactBtn);
   component("restoreBtn", restoreBtn);
+  component("creditsBtn", creditsBtn);
   component("closeBtn", closeBtn);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "tools/lumo-pack/ContentRules.h"
 #include "tools/lumo-pack/LevelIds.h"
 
 namespace pack {
@@ -154,6 +155,8 @@ void ReadCatalogueText(std::string_view text, const std::string& file, LevelKind
       }
     }
     if (error.empty()) {
+      entry.file = file;
+      entry.line = number;
       into.levels.push_back(std::move(entry));
     } else {
       into.errors.push_back(file + ":" + std::to_string(number) + ": " + error);
@@ -180,6 +183,8 @@ Catalogue ReadCatalogue(const std::filesystem::path& dir, const ArtLibrary& art,
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ReadCatalogueText(text, file.string(), kind, art, rules, catalogue);
   }
+  // Whole-catalogue rules only over sound lines, so that one bad line is not reported twice.
+  if (rules.contentRules && catalogue.errors.empty()) CheckContentRules(catalogue.levels, catalogue.errors);
   return catalogue;
 }
 

@@ -74,11 +74,14 @@ class Art:
     def found(self, names):
         heads = [re.compile(rf"(^|[ -]){re.escape(n)}$") for n in names]
         by_label = [s for s, label, _ in self.emoji if any(h.search(label) for h in heads)]
-        # An icon of two words at most names its thing plainly ("claw-hammer", not "hammer-drop").
-        icon_heads = [re.compile(rf"(^|-){re.escape(n.replace(' ', '-'))}s?$") for n in names]
-        by_icon = ["gi-" + i for i in self.icons if i.count("-") <= 1 and any(h.search(i) for h in icon_heads)]
+        # An icon named just so ("hammer", "hammers") is as good as an emoji of that name.
+        plain = {n.replace(" ", "-") for n in names} | {n.replace(" ", "-") + "s" for n in names}
+        by_icon = ["gi-" + i for i in self.icons if i in plain]
         by_tag = [s for s, _, tags in self.emoji if any(n in tags for n in names)]
-        return by_label + by_icon + by_tag
+        # Two-word icons ending in the name come last, when nothing plainer is left.
+        heads = [re.compile(rf"-{re.escape(n.replace(' ', '-'))}s?$") for n in names]
+        by_head = ["gi-" + i for i in self.icons if i.count("-") == 1 and any(h.search(i) for h in heads)]
+        return by_label + by_icon + by_tag + by_head
 
 
 def disjoint_subjects(pool):

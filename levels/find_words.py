@@ -27,6 +27,8 @@ HERE = Path(__file__).resolve().parent
 KEYS = HERE / "keys.tsv"
 WORDS = HERE / "words.tsv"
 POOL_SIZE = 12
+# Plain words here, vulgar slang or a slur in a large Spanish-speaking country: never proposed.
+AVOIDED = {"paja", "pico", "papaya", "concha", "bicho", "polla", "coger", "cajeta", "pija", "esquimal"}
 
 
 def load_json(path):
@@ -154,6 +156,9 @@ def main():
         solution = solution_of(word)
         if not re.fullmatch(r"[A-ZÑ]{3,12}", solution):
             print(f"keys.tsv:{number}: {word} is not one word of 3 to 12 letters", file=sys.stderr)
+            continue
+        if word in AVOIDED:
+            print(f"keys.tsv:{number}: {word} is avoided (slang somewhere)", file=sys.stderr)
             continue
         if solution in known and not replace:
             print(f"keys.tsv:{number}: {word} is in words.tsv already", file=sys.stderr)

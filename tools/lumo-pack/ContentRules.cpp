@@ -184,8 +184,9 @@ void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::s
         apart = std::min(apart, kCycleDays - apart);
         if (apart > kDailyGapDays) continue;
         errors.push_back(Where(*days[b].second) + ": '" + solution + "' is only " + std::to_string(apart) +
-                         " days from daily " + days[a].second->id + " (" + Where(*days[a].second) +
-                         "); a daily word waits more than " + std::to_string(kDailyGapDays) + " days");
+                         (apart == 1 ? " day" : " days") + " from daily " + days[a].second->id + " (" +
+                         Where(*days[a].second) + "); a daily word waits more than " + std::to_string(kDailyGapDays) +
+                         " days");
       }
     }
   }

@@ -10,10 +10,10 @@ depends only on words.tsv and the pinned packages.
 
 Main levels 1-1473 each have a word of their own: the first thirty are the short, concrete
 words at the top of words.tsv, the rest follow a difficulty score that grows with the word's
-rarity (zxcvbn-ts' Spanish frequency ranks) and its length together. Daily puzzles take
-words again, a word coming back at most once and never within 180 days of the two-year
-cycle. Each level shows four pictures of different subjects from the word's pool, and no two
-levels share more than one picture, so a word met again comes with new pictures.
+rarity (zxcvbn-ts' Spanish frequency ranks) and its length together. Daily puzzles take the
+words again, each at most twice there and never within 180 days of the two-year cycle. Each
+level shows four pictures of different subjects from the word's pool, and no two levels share
+more than one picture, so a word met again comes with new pictures.
 """
 
 import hashlib

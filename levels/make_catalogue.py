@@ -236,7 +236,8 @@ def daily_ids():
 def order_daily(candidates, count, pictures, main_sets):
     """count puzzles, position by position: a word not yet in the daily puzzles where one
     fits, else one shown there once, at least DAILY_GAP_DAYS away both ways round the cycle."""
-    gap = 2 * (DAILY_GAP_DAYS + 1)
+    # Two days spare: 29 February of a cycle's even year is not played in three years of four.
+    gap = 2 * (DAILY_GAP_DAYS + 2)
     sequence, sets = [], []
     shown = {w.index: set(main_sets.get(w.index, ())) for w in candidates}
     first, twice = {}, set()

@@ -40,7 +40,7 @@ _SAME = {
 }
 # Recolours and near copies of one drawing.
 _FAMILIES = {
-    "heart": "2764 1f9e1 1f49b 1f49a 1f499 1f49c 1f5a4 1f90d 1f90e 1fa75 1fa76 1fa77 2665",
+    "heart": "2764 1f9e1 1f49b 1f49a 1f499 1f49c 1f5a4 1f90d 1f90e 1fa75 1fa76 1fa77 2665 1f496 1f497 1f493 1f495 1f49e 1f49d 1f498 1f49f 2763",
     "circle": "1f534 1f7e0 1f7e1 1f7e2 1f535 1f7e3 1f7e4 26ab 26aa",
     "square": "1f7e5 1f7e7 1f7e8 1f7e9 1f7e6 1f7ea 1f7eb 2b1b 2b1c 25fc 25fb 25fe 25fd 25aa 25ab",
     "book": "1f4d5 1f4d7 1f4d8 1f4d9",
@@ -52,8 +52,23 @@ _FAMILIES = {
     "catface": "1f63a 1f638 1f639 1f63b 1f63c 1f63d 1f640 1f63f 1f63e",
     "monkeyface": "1f648 1f649 1f64a",
     "tree": "1f332 1f333",
-    "car": "1f697 1f699",
+    "car": "1f697 1f699 1f698",
     "note": "1f3b5 1f3b6",
+    "globe": "1f30d 1f30e 1f30f",
+    "pointing": "261d 1f446 1f447 1f448 1f449",
+    "phone": "1f4f1 1f4f2",
+    "camera": "1f4f7 1f4f8",
+    "banknote": "1f4b4 1f4b5 1f4b6 1f4b7",
+    "envelope": "2709 1f4e7 1f4e8 1f4e9",
+    "mailbox": "1f4ea 1f4eb 1f4ec 1f4ed",
+    "lock": "1f512 1f513 1f50f 1f510",
+    "speaker": "1f508 1f509 1f50a 1f507",
+    "bellmark": "1f514 1f515",
+    "plainflag": "1f3f3 1f3f4",
+    "suncloud": "26c5 1f324 1f325 1f326",
+    "bus": "1f68c 1f68d",
+    "police": "1f693 1f694",
+    "taxi": "1f695 1f696",
 }
 _FAMILY = {cp: name for name, cps in _FAMILIES.items() for cp in cps.split()}
 _FLAG_PART = re.compile(r"1f1e[6-9a-f]|1f1f[0-9a-f]")

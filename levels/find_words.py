@@ -27,6 +27,17 @@ HERE = Path(__file__).resolve().parent
 KEYS = HERE / "keys.tsv"
 WORDS = HERE / "words.tsv"
 POOL_SIZE = 12
+# English names with other senses that an emoji's keywords or an icon's name may mean instead
+# ("nail" finds nail polish, "bell" a bell pepper, "balloon" a speech balloon).
+POLYSEMOUS = set("""nail bell balloon bar glass pupil scale scales seal bat ring club mouse spring fan
+palm pitcher pot date fly file lock key trunk bow watch tie pen crane organ letter note match
+light plant chest jam tank wave cap bank press rock pipe bear pick mine drop shell star sole
+box cell line mark stamp board table chair horn head hand foot arm leg back""".split())
+# Pictures that still show another sense, taken out of a word's pool.
+WRONG_SENSE = {
+    "campana": {"1fad1"}, "timbre": {"1fad1"}, "campanilla": {"1fad1"}, "villancico": {"1fad1"},
+    "bar": {"1f4ca"}, "escuadra": {"1f4ca"}, "clavo": {"1f485"}, "dirigible": {"1f4ac", "1f5e8", "1f5ef"},
+}
 # Plain words here, vulgar slang or a slur in a large Spanish-speaking country: never proposed.
 AVOIDED = {"paja", "pico", "papaya", "concha", "bicho", "polla", "coger", "cajeta", "pija", "esquimal"}
 
@@ -79,6 +90,8 @@ class Art:
         # An icon named just so ("hammer", "hammers") is as good as an emoji of that name.
         plain = {n.replace(" ", "-") for n in names} | {n.replace(" ", "-") + "s" for n in names}
         by_icon = ["gi-" + i for i in self.icons if i in plain]
+        # Keywords and name endings of a word with several senses in English find the others too.
+        names = [n for n in names if n not in POLYSEMOUS]
         by_tag = [s for s, _, tags in self.emoji if any(n in tags for n in names)]
         # Two-word icons ending in the name come last, when nothing plainer is left.
         heads = [re.compile(rf"-{re.escape(n.replace(' ', '-'))}s?$") for n in names]
@@ -193,6 +206,19 @@ def main():
         if not line.startswith("#") and len(fields) == 3 and solution_of(fields[0]) in replaced:
             lines[i] = f"{fields[0]}\t{fields[1]}\t{' '.join(replaced[solution_of(fields[0])])}\n"
     lines, widened = widen(art, lines)
+    for i, line in enumerate(lines):
+        fields = line.rstrip("\n").split("\t")
+        if line.startswith("#") or len(fields) != 3:
+            continue
+        kept, keys = [], set()
+        for source in fields[2].split():
+            key = artsets.picture_key(source)
+            # Another sense, or a picture that shows what one before it shows.
+            if set(source.split("+")) & WRONG_SENSE.get(fields[0], set()) or key in keys:
+                continue
+            keys.add(key)
+            kept.append(source)
+        lines[i] = f"{fields[0]}\t{fields[1]}\t{' '.join(kept)}\n"
     WORDS.write_text("".join(lines), encoding="utf-8")
     print(f"added {len(added)} words, widened {widened} pools", file=sys.stderr)
 

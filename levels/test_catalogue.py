@@ -217,6 +217,7 @@ class SubjectTest(unittest.TestCase):
             ("noto-1f431", "fluent-1f431"),        # one emoji, two sets
             ("1f3c3-200d-2642-fe0f", "1f3c3"),     # man running, person running
             ("1f436", "1f436+1f9b4"),              # dog alone and joined
+            ("1f30d", "1f30e"),                    # the globe turned
         ]
         for a, b in same:
             with self.subTest(pair=(a, b)):

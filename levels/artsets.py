@@ -12,6 +12,7 @@ genders, hair styles, variation selectors and recolours are set aside, or the sa
 """
 
 import re
+from pathlib import Path
 
 # Prefix of each art set's files in art/; Twemoji's are the bare code points.
 EMOJI_SETS = ("", "noto-", "openmoji-", "fluent-")
@@ -74,6 +75,23 @@ _FAMILY = {cp: name for name, cps in _FAMILIES.items() for cp in cps.split()}
 _FLAG_PART = re.compile(r"1f1e[6-9a-f]|1f1f[0-9a-f]")
 
 
+# Icons that draw what an emoji shows ("gi-check-mark" and ✔️), as icon<TAB>emoji lines; written
+# by make_catalogue.py, read by the checks and lumo-pack.
+ALIASES_FILE = Path(__file__).resolve().parent / "art" / "icon-aliases.tsv"
+
+
+def load_icon_aliases(path=ALIASES_FILE):
+    if not path.is_file():
+        return {}
+    pairs = (line.split("\t") for line in path.read_text(encoding="utf-8").splitlines()
+             if line and not line.startswith("#"))
+    return {icon: emoji for icon, emoji in pairs}
+
+
+ICON_ALIASES = load_icon_aliases()
+NO_ALIASES = {}
+
+
 def emoji_subjects(hexcode):
     """The emoji a drawing is made of, each reduced to its plain form."""
     parts = hexcode.lower().split("-")
@@ -96,12 +114,13 @@ def source_names(source):
 
 
 def subjects_of(source, icon_alias=None):
-    """The subjects a picture source shows: an icon counts as the emoji it copies, where it
-    copies one (icon_alias maps such icon names to the emoji)."""
+    """The subjects a picture source shows. An icon is a subject of its own, or, given icon_alias
+    (icon name -> emoji, as ICON_ALIASES), the emoji it draws too."""
+    aliases = NO_ALIASES if icon_alias is None else icon_alias
     subjects = set()
     for name in source_names(source):
         if name.startswith(ICON_PREFIX):
-            emoji = (icon_alias or {}).get(name)
+            emoji = aliases.get(name)
             subjects |= emoji_subjects(emoji) if emoji else {"i:" + name[len(ICON_PREFIX):]}
         else:
             subjects |= emoji_subjects(strip_set(name))

@@ -96,6 +96,7 @@ def read_words(path):
             sys.exit(f"{path.name}:{number}: {word.solution} repeats line {seen[word.solution]}")
         if len(set(word.keys)) != len(word.keys):
             sys.exit(f"{path.name}:{number}: {text} lists a picture twice (the same subjects in any set)")
+        word.strict = [artsets.subjects_of(s, artsets.ICON_ALIASES) for s in word.pool]
         seen[word.solution] = number
         words.append(word)
     return words
@@ -175,13 +176,15 @@ class Pictures:
             for key in word.keys:
                 self.owners.setdefault(key, set()).add(word.index)
 
-    def candidates(self, word, paired):
-        out = [(source, key, i + len(self.owners[key])) for i, (source, key) in enumerate(zip(word.pool, word.keys))]
+    def candidates(self, word, paired, strict):
+        subjects = word.strict if strict else word.keys
+        out = [(source, key, i + len(self.owners[key]), shown)
+               for i, (source, key, shown) in enumerate(zip(word.pool, word.keys, subjects))]
         if paired:
-            singles = [(s, k) for s, k in zip(word.pool, word.keys) if "+" not in s][:self.PAIRED_FROM]
-            for (a, ka), (b, kb) in itertools.combinations(singles, 2):
-                if not ka & kb:
-                    out.append((f"{a}+{b}", ka | kb, self.PAIR_COST + len(out)))
+            singles = [(s, k, v) for s, k, v in zip(word.pool, word.keys, subjects) if "+" not in s]
+            for (a, ka, va), (b, kb, vb) in itertools.combinations(singles[:self.PAIRED_FROM], 2):
+                if not va & vb:
+                    out.append((f"{a}+{b}", ka | kb, self.PAIR_COST + len(out), va | vb))
         return out
 
     def solo(self, word, keys):
@@ -190,10 +193,14 @@ class Pictures:
         return None in owners or set.intersection(*owners) == {word.index}
 
     def choose(self, word, avoid=(), paired=False):
+        """As choose_from, an icon counting as the emoji it draws too where a set allows it."""
+        return self.choose_from(word, avoid, paired, True) or self.choose_from(word, avoid, paired, False)
+
+    def choose_from(self, word, avoid, paired, strict):
         """A fitting set of four, found depth first over the word's pictures from the cheapest:
         the pool's leading ones, little used and in few pools; pictures in avoid (a previous
         appearance of the word) come last. Returns the sources, or None."""
-        options = self.candidates(word, paired)
+        options = self.candidates(word, paired, strict)
         options.sort(key=lambda o: o[2] + 4 * self.uses.get(o[1], 0) + 40 * (o[1] in avoid))
         chosen, budget = [], [4000]
 
@@ -204,11 +211,11 @@ class Pictures:
                 budget[0] -= 1
                 if budget[0] < 0:
                     return False
-                source, key, _ = options[at]
-                if key & subjects or any(frozenset((key, k)) in self.pairs for _, k in chosen):
+                source, key, _, shown = options[at]
+                if shown & subjects or any(frozenset((key, k)) in self.pairs for _, k in chosen):
                     continue
                 chosen.append((source, key))
-                if search(at + 1, subjects | key):
+                if search(at + 1, subjects | shown):
                     return True
                 chosen.pop()
             return False
@@ -335,6 +342,30 @@ class ArtSource:
                 f'viewBox="{icon.get("left", 0)} {icon.get("top", 0)} {width} {height}">{body}</svg>\n')
 
 
+def write_icon_aliases(node_modules, icons):
+    """Which icons of words.tsv draw what an emoji of the same English name shows."""
+    import re
+    data = json.loads((node_modules / "emojibase-data/en/data.json").read_text(encoding="utf-8"))
+    twemoji = {p.stem for p in (node_modules / "@twemoji/svg").glob("*.svg")}
+    by_name = {}
+    for emoji in data:
+        name = re.sub(r"[^a-z0-9]+", "-", emoji["label"].lower()).strip("-")
+        code = emoji["hexcode"].lower()
+        for stem in (code, code.replace("-fe0f", "")):
+            if stem in twemoji:
+                by_name.setdefault(name, stem)
+                break
+    lines = ["# icon<TAB>the emoji it draws too; written by make_catalogue.py\n"]
+    for icon in sorted(icons):
+        name = icon[len(artsets.ICON_PREFIX):]
+        emoji = by_name.get(name) or by_name.get(name.rstrip("s"))
+        if emoji:
+            lines.append(f"{icon}\t{emoji}\n")
+    ART.mkdir(exist_ok=True)
+    artsets.ALIASES_FILE.write_text("".join(lines), encoding="utf-8")
+    artsets.ICON_ALIASES = artsets.load_icon_aliases()
+
+
 def write_levels(path, ids, sequence, sets, available):
     lines = [HEADER]
     for level_id, word, subset in zip(ids, sequence, sets):
@@ -358,6 +389,9 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.split("\n\n")[1])
     node_modules = Path(sys.argv[1])
+    icons = {n for line in WORDS.read_text(encoding="utf-8").splitlines() if line and not line.startswith("#")
+             for source in line.split("\t")[-1].split() for n in source.split("+") if n.startswith(artsets.ICON_PREFIX)}
+    write_icon_aliases(node_modules, icons)
     words = read_words(WORDS)
     art = ArtSource(node_modules)
     available = {prefix: stems for prefix, stems in art.by_stem.items()}

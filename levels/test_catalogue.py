@@ -136,6 +136,16 @@ class CatalogueTest(unittest.TestCase):
         offending = [level[0] for level in self.all if shared_subject(level[3].split())]
         self.assertEqual(offending, [], "levels with a subject in two pictures")
 
+    def test_an_icon_beside_the_emoji_it_draws_too_stays_rare(self):
+        # game-icons' cow beside the cow emoji: two drawings of one thing, allowed where a word
+        # has nothing else left, and kept to where the catalogue stands (7.6 % and 13.4 %).
+        def doubled(pictures):
+            subjects = [artsets.subjects_of(p, artsets.ICON_ALIASES) for p in pictures.split()]
+            return any(a & b for a, b in itertools.combinations(subjects, 2))
+        self.assertTrue(artsets.ICON_ALIASES, "art/icon-aliases.tsv")
+        for levels, most in ((self.main, 0.08), (self.daily, 0.14)):
+            self.assertLessEqual(sum(doubled(level[3]) for level in levels) / len(levels), most)
+
     def test_no_two_levels_share_two_pictures(self):
         self.assertEqual(overlapping_levels(self.all), [])
 

@@ -36,7 +36,8 @@ box cell line mark stamp board table chair horn head hand foot arm leg back""".s
 # Pictures that still show another sense, taken out of a word's pool.
 WRONG_SENSE = {
     "campana": {"1fad1"}, "timbre": {"1fad1"}, "campanilla": {"1fad1"}, "villancico": {"1fad1"},
-    "bar": {"1f4ca"}, "escuadra": {"1f4ca"}, "clavo": {"1f485"}, "dirigible": {"1f4ac", "1f5e8", "1f5ef"},
+    "bar": {"1f4ca", "1f36b"}, "escuadra": {"1f4ca"}, "tambor": {"1f6e2", "gi-oil-drum", "gi-barrel"},
+    "camión": {"gi-hand-truck"}, "clavo": {"1f485"}, "dirigible": {"1f4ac", "1f5e8", "1f5ef"},
 }
 # Plain words here, vulgar slang or a slur in a large Spanish-speaking country: never proposed.
 AVOIDED = {"paja", "pico", "papaya", "concha", "bicho", "polla", "coger", "cajeta", "pija", "esquimal"}

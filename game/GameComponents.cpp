@@ -31,6 +31,7 @@
 #include "game/services/MovingUpAndDownAni.h"
 #include "game/services/ZooCameraAutoFix.h"
 #include "game/settings/AlertDialog.h"
+#include "game/settings/CreditsPopController.h"
 #include "game/settings/NetWorkErrorManager.h"
 #include "game/settings/PromotionDialog.h"
 #include "game/settings/ReviewPromptDialog.h"
@@ -70,6 +71,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<PopWindow>("PopWindow");
   ComponentRegistry::Register<PromotionDialog>("PromotionDialog");
   ComponentRegistry::Register<SettingPageController>("SettingPageController");
+  ComponentRegistry::Register<CreditsPopController>("CreditsPopController");
   ComponentRegistry::Register<ShopPage>("ShopPage");
   ComponentRegistry::Register<ShopPop>("ShopPop");
   ComponentRegistry::Register<SolutionController>("SolutionController");

@@ -7,6 +7,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/economy/VESKIAPManager.h"
 #include "game/services/MusicController.h"
+#include "game/settings/CreditsPopController.h"
 #include "game/settings/FeedbackUtils.h"
 
 namespace game {
@@ -31,6 +32,7 @@ void SettingPageController::Awake() {
   listen(vibrationBtn, [this] { OnVibrationClick(); });
   listen(contactBtn, [this] { OnContactClick(); });
   listen(restoreBtn, [this] { OnRestoreClick(); });
+  listen(creditsBtn, [this] { OnCreditsClick(); });
   listen(closeBtn, [this] { OnCloseClick(); });
 }
 
@@ -74,6 +76,11 @@ void SettingPageController::OnRestoreClick() {
     engine::Log::Warning("settings: no purchasing glue; nothing to restore");
 }
 
+void SettingPageController::OnCreditsClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  CreditsPopController::Show();
+}
+
 void SettingPageController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
   version = ctx.Optional<engine::Text>(GetNode(), props, "version");
@@ -81,6 +88,7 @@ void SettingPageController::Load(const nlohmann::json& props, const engine::Layo
   vibrationBtn = ctx.Optional<engine::Button>(GetNode(), props, "vibrationBtn");
   contactBtn = ctx.Optional<engine::Button>(GetNode(), props, "contactBtn");
   restoreBtn = ctx.Optional<engine::Button>(GetNode(), props, "restoreBtn");
+  creditsBtn = ctx.Optional<engine::Button>(GetNode(), props, "creditsBtn");
   closeBtn = ctx.Optional<engine::Button>(GetNode(), props, "closeBtn");
 }
 

@@ -8,7 +8,7 @@
 namespace game {
 
 // The settings pop-up of the home screen: the sound switch, the vibration button (haptics are
-// always on), the feedback mail, restoring purchases and the version.
+// always on), the feedback mail, restoring purchases, the credits and the version.
 class SettingPageController : public engine::Component, public engine::SingleInstance<SettingPageController> {
  public:
   engine::Text* version = nullptr;
@@ -16,6 +16,7 @@ class SettingPageController : public engine::Component, public engine::SingleIns
   engine::Button* vibrationBtn = nullptr;
   engine::Button* contactBtn = nullptr;
   engine::Button* restoreBtn = nullptr;
+  engine::Button* creditsBtn = nullptr;
   engine::Button* closeBtn = nullptr;
 
   // Pops the settings up (the home screen's settings button).
@@ -25,6 +26,8 @@ class SettingPageController : public engine::Component, public engine::SingleIns
   void OnVibrationClick() {}
   void OnContactClick();
   void OnRestoreClick();
+  // Opens the credits pop-up over the settings.
+  void OnCreditsClick();
 
   std::string_view TypeName() const override { return "SettingPageController"; }
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;

@@ -114,7 +114,7 @@ TEST(Catalogue, EveryIdRuleNamesTheMissingOnes) {
 
 TEST(Catalogue, FixtureIsValidOnlyAsAPartialCatalogue) {
   ArtLibrary art(kFixture + "/art");
-  Catalogue partial = ReadCatalogue(kFixture, art, {false});
+  Catalogue partial = ReadCatalogue(kFixture, art, {.everyId = false, .contentRules = false});
   ASSERT_TRUE(partial.errors.empty()) << partial.errors[0];
   ASSERT_EQ(partial.levels.size(), 5u);
   EXPECT_EQ(partial.levels[1].solution,

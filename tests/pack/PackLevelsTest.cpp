@@ -52,6 +52,7 @@ class PackLevelsTest : public testing::Test {
     options_.localOut = root_ / "local";
     options_.serverOut = root_ / "server";
     options_.rules.everyId = false;
+    options_.rules.contentRules = false;  // the fixture's few pictures repeat on purpose
     options_.jobs = 4;
   }
   void TearDown() override { fs::remove_all(root_); }

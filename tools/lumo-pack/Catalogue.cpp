@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tools/lumo-pack/InputFile.h"
+#include "tools/lumo-pack/ContentRules.h"
 #include "tools/lumo-pack/LevelIds.h"
 
 namespace pack {
@@ -154,6 +155,8 @@ void ReadCatalogueText(std::string_view text, const std::string& file, LevelKind
       }
     }
     if (error.empty()) {
+      entry.file = file;
+      entry.line = number;
       into.levels.push_back(std::move(entry));
     } else {
       into.errors.push_back(file + ":" + std::to_string(number) + ": " + error);
@@ -183,6 +186,8 @@ Catalogue ReadCatalogue(const std::filesystem::path& dir, const ArtLibrary& art,
     if (text->find('\0') != std::string::npos) continue;  // its lines would be misread: fixed first
     ReadCatalogueText(*text, file.string(), kind, art, rules, catalogue);
   }
+  // Whole-catalogue rules only over sound lines, so that one bad line is not reported twice.
+  if (rules.contentRules && catalogue.errors.empty()) CheckContentRules(catalogue.levels, catalogue.errors);
   return catalogue;
 }
 

@@ -19,11 +19,15 @@ struct LevelEntry {
   std::string solution;
   std::string difficulty;  // empty, "hard" or "superhard"
   std::vector<std::string> pictures;
+  std::string file;  // where the line stands, for messages
+  int line = 0;
 };
 
 struct CatalogueRules {
   // Every main id and every cycled daily id must have its line; off for a catalogue in progress.
   bool everyId = true;
+  // The rules over the whole catalogue (ContentRules.h); off only for small test catalogues.
+  bool contentRules = true;
 };
 
 // The levels read so far and what is wrong with the rest, one message per bad line naming the

@@ -36,6 +36,7 @@ class InputFilesTest : public testing::Test {
     options_.localOut = root_ / "local";
     options_.serverOut = root_ / "server";
     options_.rules.everyId = false;
+    options_.rules.contentRules = false;  // the fixture's few pictures repeat on purpose
     options_.jobs = 2;
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -41,6 +41,8 @@ FrontEnd::FrontEnd(engine::Runtime& runtime, const std::filesystem::path& dataDi
 FrontEnd::~FrontEnd() {
   engine::Services::SetShare(nullptr);
   offscreen_.reset();
+  if (scriptWindow_) runtime_.onDraw = nullptr;
+  scriptWindow_.reset();
   engine::Services::SetAudio(nullptr);
   SDL_Quit();
 }
@@ -83,6 +85,21 @@ int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames
   runtime_.onDraw = nullptr;
   engine::Log::Info("lumo: the window closes");
   return 0;
+}
+
+bool FrontEnd::OpenScriptWindow(engine::ScreenSize size) {
+  std::string error;
+  scriptWindow_ = engine::SdlWindow::Open(runtime_, {.size = size, .paced = false}, sprites_, assets_.fontDir, error);
+  if (!scriptWindow_) {
+    std::cerr << "lumo: cannot open a window (" << error << "); without a display, run it under xvfb-run -a\n";
+    return false;
+  }
+  runtime_.onDraw = [this] {
+    scriptWindow_->PumpEvents();
+    scriptWindow_->Draw();
+    scriptWindow_->Present();
+  };
+  return true;
 }
 
 int FrontEnd::Screenshot(const std::filesystem::path& file) {

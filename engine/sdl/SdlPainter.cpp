@@ -23,28 +23,192 @@ void Tint(SDL_Texture* texture, SDL_Color c) {
   SDL_SetTextureAlphaMod(texture, c.a);
 }
 
+bool IsOpaque(SDL_Texture* texture) {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  return facts && facts->opaque;
+}
+
+// Blending only where something shows through.
+void BlendFor(SDL_Texture* texture, Uint8 alpha) {
+  SDL_SetTextureBlendMode(texture, IsOpaque(texture) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+// Larger copies than this are not worth their memory; they draw directly.
+constexpr int64_t kMaxCopyPixels = 4096 * 4096;
+
 }  // namespace
 
+void SdlPainter::Record() {
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  recording_ = true;
+  covers_.clear();
+  clip_.reset();
+  item_ = 0;
+}
+
 void SdlPainter::Begin(Color background) {
-  int width = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height_);
+  recording_ = false;
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_.reset();
+  item_ = 0;
+  bool covered = std::any_of(covers_.begin(), covers_.end(), [this](const auto& cover) {
+    const SDL_Rect& r = cover.second;
+    return r.x <= 0 && r.y <= 0 && r.x + r.w >= width_ && r.y + r.h >= height_;
+  });
+  if (covered) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_Color c = SdlColor(background);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlPainter::AddCover(const SDL_Rect& target) {
+  SDL_Rect bounds{0, 0, width_, height_}, covered;
+  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return;
+  if (SDL_IntersectRect(&target, &bounds, &covered)) covers_.emplace_back(item_, covered);
+}
+
+const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
+  constexpr size_t kMostPieces = 32;
+  visible_.assign(1, target);
+  auto later = std::upper_bound(covers_.begin(), covers_.end(), item_,
+                                [](int item, const auto& cover) { return item < cover.first; });
+  for (; later != covers_.end(); ++later) {
+    const SDL_Rect& c = later->second;
+    cut_.clear();
+    for (const SDL_Rect& r : visible_) {
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&r, &c, &both)) {
+        cut_.push_back(r);
+        continue;
+      }
+      // What lies above, below, left and right of the covered part.
+      if (both.y > r.y) cut_.push_back({r.x, r.y, r.w, both.y - r.y});
+      if (both.y + both.h < r.y + r.h) cut_.push_back({r.x, both.y + both.h, r.w, r.y + r.h - both.y - both.h});
+      if (both.x > r.x) cut_.push_back({r.x, both.y, both.x - r.x, both.h});
+      if (both.x + both.w < r.x + r.w) cut_.push_back({both.x + both.w, both.y, r.x + r.w - both.x - both.w, both.h});
+    }
+    if (cut_.size() > kMostPieces) {
+      visible_.assign(1, target);
+      return visible_;
+    }
+    visible_.swap(cut_);
+    if (visible_.empty()) break;
+  }
+  return visible_;
+}
+
+void SdlPainter::End() {
+  ++frame_;
+  std::erase_if(copies_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
+  std::erase_if(asked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+}
+
+size_t SdlPainter::CachedBytes() const {
+  size_t bytes = 0;
+  for (const auto& [key, copy] : copies_) bytes += size_t(std::get<5>(key)) * std::get<6>(key) * 4;
+  return bytes;
 }
 
 void SdlPainter::Clip(const std::optional<Rect>& screen) {
   if (!screen) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!recording_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_.reset();
     return;
   }
   int x0 = Pixel(std::floor(screen->min.x)), x1 = Pixel(std::ceil(screen->max.x));
   int y0 = Pixel(std::floor(height_ - screen->max.y)), y1 = Pixel(std::ceil(height_ - screen->min.y));
   SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &r);
+  if (!recording_) SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = r;
+}
+
+bool SdlPainter::InsideClip(const SDL_Rect& target) const {
+  return !clip_ || (target.x >= clip_->x && target.y >= clip_->y && target.x + target.w <= clip_->x + clip_->w &&
+                    target.y + target.h <= clip_->y + clip_->h);
+}
+
+void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
+  if (recording_) {
+    if (c.a == 255) AddCover(target);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const std::vector<SDL_Rect>& pieces = Visible(target);
+  if (!pieces.empty()) SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
+}
+
+SDL_Texture* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  // A copy clipped by a scroll view would sample the texture differently from a direct draw.
+  if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !InsideClip(target)) return nullptr;
+  CopyKey key{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h};
+  if (auto it = copies_.find(key); it != copies_.end()) {
+    it->second.lastDrawn = frame_;
+    return it->second.texture.get();
+  }
+  // Sizes that change every frame (a pop-in, a flight) draw directly rather than make copies.
+  auto [asked, fresh] = asked_.try_emplace(key, frame_);
+  if (fresh || asked->second != frame_ - 1) {
+    asked->second = frame_;
+    return nullptr;
+  }
+  asked_.erase(asked);
+  TexturePtr copy = factory_.Target(texture, target.w, target.h);
+  if (!copy) return nullptr;
+  // The copy holds exactly what a direct draw would scale and then blend: scaled with blending
+  // off into a transparent texture.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, copy.get()) != 0) return nullptr;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  Tint(texture, {255, 255, 255, 255});
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_Rect whole{0, 0, target.w, target.h};
+  SDL_RenderCopy(renderer_, texture, &source, &whole);
+  SDL_SetRenderTarget(renderer_, previous);
+  return copies_.emplace(key, Copy{std::move(copy), frame_}).first->second.texture.get();
+}
+
+void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
+  if (const TextureFacts* facts = TextureFacts::Of(texture)) {
+    // One colour, stretched or not, is a filled rectangle of that colour under the tint.
+    auto fill = [&](SDL_Color c) {
+      auto mod = [](Uint8 a, Uint8 b) { return Uint8(a * b / 255); };
+      FillRect(target, {mod(c.r, tint.r), mod(c.g, tint.g), mod(c.b, tint.b), mod(c.a, tint.a)});
+    };
+    if (facts->uniform) return fill(facts->colour);
+    const SDL_Rect& part = facts->uniformPart;
+    if (part.w > 0 && source.x >= part.x && source.y >= part.y && source.x + source.w <= part.x + part.w &&
+        source.y + source.h <= part.y + part.h)
+      return fill(facts->partColour);
+  }
+  if (recording_) {
+    if (IsOpaque(texture) && tint.a == 255) AddCover(target);
+    return;
+  }
+  SDL_Rect from = source;
+  if (source.w != target.w || source.h != target.h) {
+    SDL_Texture* copy = ScaledCopy(texture, source, target);
+    if (!copy) {
+      Tint(texture, tint);
+      BlendFor(texture, tint.a);
+      SDL_RenderCopy(renderer_, texture, &source, &target);
+      return;
+    }
+    texture = copy;
+    from = {0, 0, target.w, target.h};
+  }
+  // Unscaled, each pixel is its own: only the parts left uncovered are copied.
+  Tint(texture, tint);
+  BlendFor(texture, tint.a);
+  for (const SDL_Rect& piece : Visible(target)) {
+    SDL_Rect part{from.x + piece.x - target.x, from.y + piece.y - target.y, piece.w, piece.h};
+    SDL_RenderCopy(renderer_, texture, &part, &piece);
+  }
 }
 
 void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine& world, const Rect& local,
@@ -57,15 +221,9 @@ void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine
     int y0 = Pixel(upperRight.y), y1 = Pixel(lowerLeft.y);
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect target{x0, y0, x1 - x0, y1 - y0};
-    if (!texture) {
-      SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
-      SDL_RenderFillRect(renderer_, &target);
-      return;
-    }
+    if (!texture) return FillRect(target, tint);
     if (source.w <= 0 || source.h <= 0) return;
-    Tint(texture, tint);
-    SDL_RenderCopy(renderer_, texture, &source, &target);
-    return;
+    return CopyTexture(texture, source, target, tint);
   }
   int width = 1, height = 1;
   if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
@@ -95,8 +253,7 @@ void SdlPainter::Blit(SDL_Texture* texture, Vec2 topLeft, Color color) {
   SDL_FPoint at = ToSdl(topLeft);
   SDL_Rect target{Pixel(at.x), Pixel(at.y), 0, 0};
   SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h);
-  Tint(texture, tint);
-  SDL_RenderCopy(renderer_, texture, nullptr, &target);
+  CopyTexture(texture, {0, 0, target.w, target.h}, target, tint);
 }
 
 void SdlPainter::AddToBatch(const Affine& world, const Rect& local, Color color) {
@@ -113,7 +270,19 @@ void SdlPainter::AddToBatch(const Affine& world, const Rect& local, Color color)
 void SdlPainter::DrawBatch(SDL_Texture* texture) { Geometry(texture); }
 
 void SdlPainter::Geometry(SDL_Texture* texture) {
-  if (texture) Tint(texture, {255, 255, 255, 255});  // the vertices carry the tint
+  if (recording_) {
+    vertices_.clear();
+    indices_.clear();
+    return;
+  }
+  bool seeThrough = texture && !IsOpaque(texture);
+  for (const SDL_Vertex& v : vertices_) seeThrough = seeThrough || v.color.a < 255;
+  SDL_BlendMode blend = seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  SDL_SetRenderDrawBlendMode(renderer_, blend);
+  if (texture) {
+    Tint(texture, {255, 255, 255, 255});  // the vertices carry the tint
+    SDL_SetTextureBlendMode(texture, blend);
+  }
   if (!indices_.empty())
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/sdl/SdlTextureFactory.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
@@ -16,12 +20,31 @@ namespace engine {
 // it at the top left with y down. Axis-aligned shapes go through SDL_RenderCopy on whole pixels,
 // so that neighbouring pieces meet without seams; rotated, skewed or mirrored ones through
 // SDL_RenderGeometry.
+//
+// SDL's software renderer spends a frame's time in its blitters, so the painter gives them the
+// cheapest work that draws the same pixels: opaque things without blending, a texture of one
+// colour (a dim overlay) as a filled rectangle, and a texture drawn scaled at the same size frame
+// after frame (the background, the pictures, the pieces of 9-sliced panels) scaled once into a
+// cache texture of that size and copied from there unscaled.
 class SdlPainter {
  public:
-  explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  // Frames an unused scaled copy is kept.
+  static constexpr int64_t kKeepFrames = 30;
 
-  // Clears the target for a new frame.
+  SdlPainter(SDL_Renderer* renderer, SdlTextureFactory& factory) : renderer_(renderer), factory_(factory) {}
+
+  // A frame is painted twice: first recorded, the painter drawing nothing but noting the
+  // rectangles each item covers opaquely, then drawn, where what a later item covers is skipped.
+  void Record();
+  // The draw list's item that the calls that follow paint.
+  void Item(int index) { item_ = index; }
+  // Starts drawing the frame recorded: clears the target unless an opaque item covers it all.
   void Begin(Color background);
+  // Frees the scaled copies that have not been drawn for kKeepFrames frames.
+  void End();
+  // Scaled copies held now, and the bytes of their pixels.
+  size_t CachedCopies() const { return copies_.size(); }
+  size_t CachedBytes() const;
   // Limits what follows to a screen rectangle, or lifts the limit.
   void Clip(const std::optional<Rect>& screen);
 
@@ -39,11 +62,35 @@ class SdlPainter {
   void DrawBatch(SDL_Texture* texture);
 
  private:
+  // A copy of texture's source rectangle scaled to a size, keyed by the texture's serial.
+  using CopyKey = std::tuple<uint64_t, int, int, int, int, int, int>;
+  struct Copy {
+    TexturePtr texture;
+    int64_t lastDrawn = 0;
+  };
+
   SDL_FPoint ToSdl(Vec2 screen) const { return {screen.x, float(height_) - screen.y}; }
   void Geometry(SDL_Texture* texture);
+  void FillRect(const SDL_Rect& target, SDL_Color colour);
+  void AddCover(const SDL_Rect& target);
+  // The parts of target that no later item covers; target whole when it is cut too fine.
+  const std::vector<SDL_Rect>& Visible(const SDL_Rect& target);
+  void CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
+  // The cached scaled copy for the draw, made on its second frame in a row; null to draw directly.
+  SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target);
+  bool InsideClip(const SDL_Rect& target) const;
 
   SDL_Renderer* renderer_;
-  int height_ = 0;
+  SdlTextureFactory& factory_;
+  int width_ = 0, height_ = 0;
+  std::optional<SDL_Rect> clip_;
+  bool recording_ = false;
+  int item_ = 0;
+  std::vector<std::pair<int, SDL_Rect>> covers_;  // by item, in draw order
+  std::vector<SDL_Rect> visible_, cut_;
+  int64_t frame_ = 0;
+  std::map<CopyKey, Copy> copies_;
+  std::map<CopyKey, int64_t> asked_;  // scaled draws without a copy yet: the frame last asked
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

@@ -57,27 +57,37 @@ Vec2 Boundary(const Rect& local, float degrees) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SpriteManifest sprites, std::filesystem::path fontDir)
-    : painter_(renderer),
-      manifest_(std::move(sprites)),
+    : manifest_(std::move(sprites)),
       factory_(renderer),
+      painter_(renderer, factory_),
       sprites_(manifest_, factory_),
       pictures_(factory_),
       texts_(std::move(fontDir), factory_) {}
 
 void SdlRenderer::Draw(const DrawList& list) {
-  painter_.Begin(kBackground);
-  std::optional<Rect> clip;
-  for (const DrawItem& item : list.Items()) {
-    if (item.clip != clip) {
-      clip = item.clip;
-      painter_.Clip(clip);
+  auto paintAll = [&] {
+    std::optional<Rect> clip;
+    const std::vector<DrawItem>& items = list.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DrawItem& item = items[i];
+      if (item.clip != clip) {
+        clip = item.clip;
+        painter_.Clip(clip);
+      }
+      if (clip && (clip->Size().x <= 0 || clip->Size().y <= 0)) continue;  // clipped away
+      painter_.Item(int(i));
+      Paint(item);
     }
-    if (clip && (clip->Size().x <= 0 || clip->Size().y <= 0)) continue;  // clipped away
-    Paint(item);
-  }
-  if (clip) painter_.Clip(std::nullopt);
+    if (clip) painter_.Clip(std::nullopt);
+  };
+  painter_.Record();
+  paintAll();
+  painter_.Begin(kBackground);
+  paintAll();
+  painter_.Item(int(list.Items().size()));
   texts_.EndFrame();
   pictures_.Sweep();
+  painter_.End();
 }
 
 void SdlRenderer::DrawLabel(std::string_view text, const TextStyle& style, const Rect& screen) {

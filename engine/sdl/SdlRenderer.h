@@ -36,6 +36,8 @@ class SdlRenderer {
 
   // Textures made so far, of every kind.
   int TexturesCreated() const { return factory_.Created(); }
+  // The painter's scaled copies held now.
+  size_t CachedCopies() const { return painter_.CachedCopies(); }
 
  private:
   void Paint(const DrawItem& item);
@@ -47,9 +49,9 @@ class SdlRenderer {
   void PaintText(const DrawItem& item, const Text& text);
   void PaintParticles(const DrawItem& item);
 
-  SdlPainter painter_;
   SpriteManifest manifest_;
   SdlTextureFactory factory_;
+  SdlPainter painter_;
   SdlSpriteTextures sprites_;
   SdlPictureTextures pictures_;
   SdlTextRenderer texts_;

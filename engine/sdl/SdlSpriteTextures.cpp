@@ -32,7 +32,12 @@ TexturePtr SdlSpriteTextures::Load(std::string_view name) {
                           "; drawn as a plain rectangle"));
     return nullptr;
   }
-  return factory_.FromPicture(*decoded.picture, Log::Cat("sprite \"", name, "\""));
+  // The middle of a 9-sliced sprite is most often of one colour: then it draws as a fill.
+  const SpriteBorder& border = sprite->info.border;
+  const Picture& picture = *decoded.picture;
+  SDL_Rect middle{int(border.left), int(border.top), picture.width - int(border.left) - int(border.right),
+                  picture.height - int(border.top) - int(border.bottom)};
+  return factory_.FromPicture(picture, Log::Cat("sprite \"", name, "\""), border.IsZero() ? nullptr : &middle);
 }
 
 }  // namespace engine

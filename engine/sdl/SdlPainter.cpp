@@ -56,7 +56,7 @@ void SdlPainter::Begin(Color background) {
     const SDL_Rect& r = cover.second;
     return r.x <= 0 && r.y <= 0 && r.x + r.w >= width_ && r.y + r.h >= height_;
   });
-  if (covered) return;
+  if (covered && !plain_) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_Color c = SdlColor(background);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -64,6 +64,7 @@ void SdlPainter::Begin(Color background) {
 }
 
 void SdlPainter::AddCover(const SDL_Rect& target) {
+  if (plain_) return;
   SDL_Rect bounds{0, 0, width_, height_}, covered;
   if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return;
   if (SDL_IntersectRect(&target, &bounds, &covered)) covers_.emplace_back(item_, covered);
@@ -134,7 +135,7 @@ void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
     if (c.a == 255) AddCover(target);
     return;
   }
-  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 && !plain_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   const std::vector<SDL_Rect>& pieces = Visible(target);
   if (!pieces.empty()) SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
@@ -169,11 +170,25 @@ SDL_Texture* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_Rect whole{0, 0, target.w, target.h};
   SDL_RenderCopy(renderer_, texture, &source, &whole);
+  // What came out opaque, read back once.
+  if (!facts->opaque) {
+    std::vector<uint8_t> pixels(size_t(target.w) * target.h * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), target.w * 4) == 0)
+      TextureFacts::Of(copy.get())->opaquePart =
+          TextureFacts::FindOpaquePart(pixels.data(), target.w, target.h, target.w * 4);
+  }
   SDL_SetRenderTarget(renderer_, previous);
   return copies_.emplace(key, Copy{std::move(copy), frame_}).first->second.texture.get();
 }
 
 void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
+  if (plain_) {
+    if (recording_) return;
+    Tint(texture, tint);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer_, texture, &source, &target);
+    return;
+  }
   if (const TextureFacts* facts = TextureFacts::Of(texture)) {
     // One colour, stretched or not, is a filled rectangle of that colour under the tint.
     auto fill = [&](SDL_Color c) {
@@ -186,12 +201,22 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
         source.y + source.h <= part.y + part.h)
       return fill(facts->partColour);
   }
+  bool scaled = source.w != target.w || source.h != target.h;
   if (recording_) {
-    if (IsOpaque(texture) && tint.a == 255) AddCover(target);
+    if (tint.a < 255) return;
+    if (IsOpaque(texture)) return AddCover(target);
+    // What is drawn unscaled (or from a copy made already) hides its opaque part.
+    SDL_Texture* from = scaled ? ExistingCopy(texture, source, target) : texture;
+    if (const TextureFacts* facts = TextureFacts::Of(from); facts && facts->opaquePart.w > 0) {
+      SDL_Rect origin = scaled ? SDL_Rect{0, 0, target.w, target.h} : source, covered;
+      SDL_Rect part{facts->opaquePart.x - origin.x + target.x, facts->opaquePart.y - origin.y + target.y,
+                    facts->opaquePart.w, facts->opaquePart.h};
+      if (SDL_IntersectRect(&part, &target, &covered)) AddCover(covered);
+    }
     return;
   }
   SDL_Rect from = source;
-  if (source.w != target.w || source.h != target.h) {
+  if (scaled) {
     SDL_Texture* copy = ScaledCopy(texture, source, target);
     if (!copy) {
       Tint(texture, tint);
@@ -202,13 +227,41 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     texture = copy;
     from = {0, 0, target.w, target.h};
   }
-  // Unscaled, each pixel is its own: only the parts left uncovered are copied.
+  // Unscaled, each pixel is its own: only the parts left uncovered are copied, and the opaque
+  // part without blending.
   Tint(texture, tint);
-  BlendFor(texture, tint.a);
-  for (const SDL_Rect& piece : Visible(target)) {
+  SDL_Rect opaque{};
+  if (const TextureFacts* facts = TextureFacts::Of(texture); facts && tint.a == 255)
+    opaque = {facts->opaquePart.x - from.x + target.x, facts->opaquePart.y - from.y + target.y, facts->opaquePart.w,
+              facts->opaquePart.h};
+  auto copy = [&](const SDL_Rect& piece, bool blend) {
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_Rect part{from.x + piece.x - target.x, from.y + piece.y - target.y, piece.w, piece.h};
     SDL_RenderCopy(renderer_, texture, &part, &piece);
+  };
+  bool seeThrough = !IsOpaque(texture) || tint.a < 255;
+  for (const SDL_Rect& piece : Visible(target)) {
+    SDL_Rect inner;
+    if (!seeThrough || opaque.w <= 0 || !SDL_IntersectRect(&piece, &opaque, &inner)) {
+      copy(piece, seeThrough);
+      continue;
+    }
+    copy(inner, false);
+    // The band above, the one below, and the sides between them.
+    if (inner.y > piece.y) copy({piece.x, piece.y, piece.w, inner.y - piece.y}, true);
+    if (inner.y + inner.h < piece.y + piece.h)
+      copy({piece.x, inner.y + inner.h, piece.w, piece.y + piece.h - inner.y - inner.h}, true);
+    if (inner.x > piece.x) copy({piece.x, inner.y, inner.x - piece.x, inner.h}, true);
+    if (inner.x + inner.w < piece.x + piece.w)
+      copy({inner.x + inner.w, inner.y, piece.x + piece.w - inner.x - inner.w, inner.h}, true);
   }
+}
+
+SDL_Texture* SdlPainter::ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  if (!facts || !InsideClip(target)) return nullptr;
+  auto it = copies_.find(CopyKey{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h});
+  return it == copies_.end() ? nullptr : it->second.texture.get();
 }
 
 void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine& world, const Rect& local,
@@ -277,7 +330,7 @@ void SdlPainter::Geometry(SDL_Texture* texture) {
   }
   bool seeThrough = texture && !IsOpaque(texture);
   for (const SDL_Vertex& v : vertices_) seeThrough = seeThrough || v.color.a < 255;
-  SDL_BlendMode blend = seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  SDL_BlendMode blend = seeThrough || plain_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
   SDL_SetRenderDrawBlendMode(renderer_, blend);
   if (texture) {
     Tint(texture, {255, 255, 255, 255});  // the vertices carry the tint

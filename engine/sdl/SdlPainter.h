@@ -40,6 +40,9 @@ class SdlPainter {
   void Item(int index) { item_ = index; }
   // Starts drawing the frame recorded: clears the target unless an opaque item covers it all.
   void Begin(Color background);
+  // Plainly, every texture is drawn blended and directly and nothing is skipped, as SDL draws by
+  // default: the reference the cheap ways are checked against.
+  void Plain(bool plain) { plain_ = plain; }
   // Frees the scaled copies that have not been drawn for kKeepFrames frames.
   void End();
   // Scaled copies held now, and the bytes of their pixels.
@@ -78,13 +81,14 @@ class SdlPainter {
   void CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
   // The cached scaled copy for the draw, made on its second frame in a row; null to draw directly.
   SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target);
+  SDL_Texture* ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const;
   bool InsideClip(const SDL_Rect& target) const;
 
   SDL_Renderer* renderer_;
   SdlTextureFactory& factory_;
   int width_ = 0, height_ = 0;
   std::optional<SDL_Rect> clip_;
-  bool recording_ = false;
+  bool recording_ = false, plain_ = false;
   int item_ = 0;
   std::vector<std::pair<int, SDL_Rect>> covers_;  // by item, in draw order
   std::vector<SDL_Rect> visible_, cut_;

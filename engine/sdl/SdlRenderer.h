@@ -36,6 +36,8 @@ class SdlRenderer {
 
   // Textures made so far, of every kind.
   int TexturesCreated() const { return factory_.Created(); }
+  // Draws every texture blended and directly, as SDL does by default (see SdlPainter::Plain).
+  void Plain(bool plain) { painter_.Plain(plain); }
   // The painter's scaled copies held now.
   size_t CachedCopies() const { return painter_.CachedCopies(); }
 

@@ -37,6 +37,29 @@ bool Supports(const SDL_RendererInfo& info, Uint32 format) {
 
 }  // namespace
 
+SDL_Rect TextureFacts::FindOpaquePart(const uint8_t* pixels, int width, int height, int pitch) {
+  if (width <= 0 || height <= 0) return {};
+  auto opaque = [&](int x, int y) { return pixels[size_t(y) * pitch + size_t(x) * 4 + 3] == 255; };
+  // Each row's run of full alpha through the middle column; the inset grows until every row
+  // of the rectangle holds it.
+  std::vector<std::pair<int, int>> runs(height, {width, -1});
+  int middle = width / 2;
+  for (int y = 0; y < height; ++y) {
+    if (!opaque(middle, y)) continue;
+    int left = middle, right = middle;
+    while (left > 0 && opaque(left - 1, y)) --left;
+    while (right + 1 < width && opaque(right + 1, y)) ++right;
+    runs[y] = {left, right};
+  }
+  for (int inset = 0; 2 * inset < std::min(width, height); ++inset) {
+    bool holds = true;
+    for (int y = inset; y < height - inset && holds; ++y)
+      holds = runs[y].first <= inset && runs[y].second >= width - 1 - inset;
+    if (holds) return {inset, inset, width - 2 * inset, height - 2 * inset};
+  }
+  return {};
+}
+
 SdlTextureFactory::SdlTextureFactory(SDL_Renderer* renderer) : renderer_(renderer) {
   // Opaque pictures take the window's format where it has no alpha and the renderer takes it.
   SDL_RendererInfo info;
@@ -56,6 +79,8 @@ TexturePtr SdlTextureFactory::FromPicture(const Picture& picture, std::string_vi
     return nullptr;
   }
   TextureFacts facts = Examine(picture.rgba.data(), size_t(picture.width) * picture.height);
+  facts.opaquePart =
+      TextureFacts::FindOpaquePart(picture.rgba.data(), picture.width, picture.height, picture.width * 4);
   if (part && part->x >= 0 && part->y >= 0 && part->w > 0 && part->h > 0 && part->x + part->w <= picture.width &&
       part->y + part->h <= picture.height) {
     const uint8_t* first = &picture.rgba[(size_t(part->y) * picture.width + part->x) * 4];
@@ -105,8 +130,8 @@ TexturePtr SdlTextureFactory::Target(SDL_Texture* like, int width, int height) {
   SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return nullptr;
   const TextureFacts* of = TextureFacts::Of(like);
-  auto* facts = new TextureFacts(of ? *of : TextureFacts{});
-  facts->serial = NextSerial();
+  auto* facts = new TextureFacts{.serial = NextSerial(), .opaque = of && of->opaque};
+  if (facts->opaque) facts->opaquePart = {0, 0, width, height};
   SDL_SetTextureUserData(texture, facts);
   SDL_SetTextureBlendMode(texture, facts->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);

@@ -17,11 +17,17 @@ struct TextureFacts {
   // filled rectangle. Empty when there is none.
   SDL_Rect uniformPart{};
   SDL_Color partColour{};
+  // A rectangle of full alpha (inside a picture's rounded corners): drawn without blending, and
+  // hiding what lies beneath. The whole texture when opaque; empty when there is none.
+  SDL_Rect opaquePart{};
 
   // Null for textures the factory did not make.
-  static const TextureFacts* Of(SDL_Texture* texture) {
-    return texture ? static_cast<const TextureFacts*>(SDL_GetTextureUserData(texture)) : nullptr;
+  static TextureFacts* Of(SDL_Texture* texture) {
+    return texture ? static_cast<TextureFacts*>(SDL_GetTextureUserData(texture)) : nullptr;
   }
+  // The largest centred rectangle of full alpha, equally inset from every side, of straight
+  // RGBA pixels (rows of `pitch` bytes, alpha at byte 3 of each pixel).
+  static SDL_Rect FindOpaquePart(const uint8_t* pixels, int width, int height, int pitch);
 };
 
 }  // namespace engine

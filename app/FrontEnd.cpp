@@ -58,6 +58,7 @@ int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames
               << "); without a display, run it under xvfb-run -a or pass --headless\n";
     return 1;
   }
+  window_ = window.get();
   engine::Ref<game::FPSDesp> overlay;
   if (showFrameTimes) overlay = runtime_.CreateRoot("FPSDesp")->AddComponent<game::FPSDesp>();
   runtime_.onDraw = [&] {
@@ -83,6 +84,7 @@ int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames
     }
   }
   runtime_.onDraw = nullptr;
+  window_ = nullptr;
   engine::Log::Info("lumo: the window closes");
   return 0;
 }
@@ -94,6 +96,7 @@ bool FrontEnd::OpenScriptWindow(engine::ScreenSize size) {
     std::cerr << "lumo: cannot open a window (" << error << "); without a display, run it under xvfb-run -a\n";
     return false;
   }
+  window_ = scriptWindow_.get();
   runtime_.onDraw = [this] {
     scriptWindow_->PumpEvents();
     scriptWindow_->Draw();
@@ -108,6 +111,7 @@ int FrontEnd::Screenshot(const std::filesystem::path& file) {
 }
 
 bool FrontEnd::WriteScreenshot(const std::filesystem::path& file) {
+  if (window_) return window_->SavePng(file);
   engine::ScreenSize screen = runtime_.Screen();
   if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
     offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);

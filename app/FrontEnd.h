@@ -46,6 +46,7 @@ class FrontEnd {
   engine::SpriteManifest sprites_;
   std::unique_ptr<engine::SdlOffscreen> offscreen_;
   std::unique_ptr<engine::SdlWindow> scriptWindow_;
+  engine::SdlWindow* window_ = nullptr;  // the open window, which then draws the screenshots
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -108,7 +109,8 @@ void SdlPainter::End() {
 
 size_t SdlPainter::CachedBytes() const {
   size_t bytes = 0;
-  for (const auto& [key, copy] : copies_) bytes += size_t(std::get<5>(key)) * std::get<6>(key) * 4;
+  for (const auto& [key, copy] : copies_)
+    bytes += copy.texture ? size_t(std::get<5>(key)) * std::get<6>(key) * 4 : copy.rows.size() * sizeof(SDL_Color);
   return bytes;
 }
 
@@ -141,14 +143,14 @@ void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
   if (!pieces.empty()) SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
 }
 
-SDL_Texture* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
+const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
   const TextureFacts* facts = TextureFacts::Of(texture);
   // A copy clipped by a scroll view would sample the texture differently from a direct draw.
   if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !InsideClip(target)) return nullptr;
   CopyKey key{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h};
   if (auto it = copies_.find(key); it != copies_.end()) {
     it->second.lastDrawn = frame_;
-    return it->second.texture.get();
+    return &it->second;
   }
   // Sizes that change every frame (a pop-in, a flight) draw directly rather than make copies.
   auto [asked, fresh] = asked_.try_emplace(key, frame_);
@@ -170,15 +172,29 @@ SDL_Texture* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_Rect whole{0, 0, target.w, target.h};
   SDL_RenderCopy(renderer_, texture, &source, &whole);
-  // What came out opaque, read back once.
-  if (!facts->opaque) {
-    std::vector<uint8_t> pixels(size_t(target.w) * target.h * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), target.w * 4) == 0)
-      TextureFacts::Of(copy.get())->opaquePart =
-          TextureFacts::FindOpaquePart(pixels.data(), target.w, target.h, target.w * 4);
-  }
+  // Read back once: what came out opaque, or whether every row is of one colour (the background's
+  // gradient), which then needs no pixels kept at all.
+  std::vector<uint8_t> pixels(size_t(target.w) * target.h * 4);
+  bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), target.w * 4) == 0;
   SDL_SetRenderTarget(renderer_, previous);
-  return copies_.emplace(key, Copy{std::move(copy), frame_}).first->second.texture.get();
+  Copy made{std::move(copy), {}, frame_};
+  if (read && !facts->opaque)
+    TextureFacts::Of(made.texture.get())->opaquePart =
+        TextureFacts::FindOpaquePart(pixels.data(), target.w, target.h, target.w * 4);
+  if (read && facts->opaque) {
+    bool rows = true;
+    for (int y = 0; y < target.h && rows; ++y) {
+      const uint8_t* row = &pixels[size_t(y) * target.w * 4];
+      for (int x = 1; x < target.w && rows; ++x) rows = std::memcmp(row, row + x * 4, 3) == 0;
+      if (rows) made.rows.push_back({row[0], row[1], row[2], 255});
+    }
+    if (rows) {
+      made.texture.reset();
+    } else {
+      made.rows.clear();
+    }
+  }
+  return &copies_.emplace(key, std::move(made)).first->second;
 }
 
 void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
@@ -217,14 +233,16 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
   }
   SDL_Rect from = source;
   if (scaled) {
-    SDL_Texture* copy = ScaledCopy(texture, source, target);
-    if (!copy) {
+    const Copy* copy = ScaledCopy(texture, source, target);
+    bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    if (copy && !copy->texture && white) return FillRows(copy->rows, target);
+    if (!copy || !copy->texture) {
       Tint(texture, tint);
       BlendFor(texture, tint.a);
       SDL_RenderCopy(renderer_, texture, &source, &target);
       return;
     }
-    texture = copy;
+    texture = copy->texture.get();
     from = {0, 0, target.w, target.h};
   }
   // Unscaled, each pixel is its own: only the parts left uncovered are copied, and the opaque
@@ -257,11 +275,27 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
   }
 }
 
+void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  for (const SDL_Rect& piece : Visible(target)) {
+    // Runs of rows of one colour make one rectangle.
+    for (int y = piece.y; y < piece.y + piece.h;) {
+      const SDL_Color& c = rows[size_t(y - target.y)];
+      int end = y + 1;
+      while (end < piece.y + piece.h && std::memcmp(&rows[size_t(end - target.y)], &c, sizeof c) == 0) ++end;
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_Rect run{piece.x, y, piece.w, end - y};
+      SDL_RenderFillRect(renderer_, &run);
+      y = end;
+    }
+  }
+}
+
 SDL_Texture* SdlPainter::ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const {
   const TextureFacts* facts = TextureFacts::Of(texture);
   if (!facts || !InsideClip(target)) return nullptr;
   auto it = copies_.find(CopyKey{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h});
-  return it == copies_.end() ? nullptr : it->second.texture.get();
+  return it == copies_.end() ? nullptr : it->second.texture.get();  // null for rows too: those are opaque
 }
 
 void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine& world, const Rect& local,

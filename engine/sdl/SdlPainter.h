@@ -68,7 +68,8 @@ class SdlPainter {
   // A copy of texture's source rectangle scaled to a size, keyed by the texture's serial.
   using CopyKey = std::tuple<uint64_t, int, int, int, int, int, int>;
   struct Copy {
-    TexturePtr texture;
+    TexturePtr texture;           // null when rows says it all
+    std::vector<SDL_Color> rows;  // an opaque copy whose every row is of one colour (a gradient)
     int64_t lastDrawn = 0;
   };
 
@@ -80,9 +81,10 @@ class SdlPainter {
   const std::vector<SDL_Rect>& Visible(const SDL_Rect& target);
   void CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
   // The cached scaled copy for the draw, made on its second frame in a row; null to draw directly.
-  SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target);
+  const Copy* ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target);
   SDL_Texture* ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const;
   bool InsideClip(const SDL_Rect& target) const;
+  void FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target);
 
   SDL_Renderer* renderer_;
   SdlTextureFactory& factory_;

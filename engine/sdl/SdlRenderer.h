@@ -36,6 +36,8 @@ class SdlRenderer {
 
   // Textures made so far, of every kind.
   int TexturesCreated() const { return factory_.Created(); }
+  // Lets pictures' pixels go once they are in textures: for the one renderer that reads them.
+  void ReleasePicturePixels(bool release) { pictures_.ReleasePixels(release); }
   // Draws every texture blended and directly, as SDL does by default (see SdlPainter::Plain).
   void Plain(bool plain) { painter_.Plain(plain); }
   // The painter's scaled copies held now.

@@ -105,12 +105,15 @@ void SdlPainter::End() {
   ++frame_;
   std::erase_if(copies_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
   std::erase_if(asked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+  std::erase_if(composites_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
+  std::erase_if(askedComposites_, [this](const auto& entry) { return frame_ - entry.second > 1; });
 }
 
 size_t SdlPainter::CachedBytes() const {
   size_t bytes = 0;
   for (const auto& [key, copy] : copies_)
     bytes += copy.texture ? size_t(std::get<5>(key)) * std::get<6>(key) * 4 : copy.rows.size() * sizeof(SDL_Color);
+  for (const auto& [key, copy] : composites_) bytes += size_t(key[1]) * key[2] * 4;
   return bytes;
 }
 
@@ -245,8 +248,12 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     texture = copy->texture.get();
     from = {0, 0, target.w, target.h};
   }
-  // Unscaled, each pixel is its own: only the parts left uncovered are copied, and the opaque
-  // part without blending.
+  DrawUnscaled(texture, from, target, tint);
+}
+
+// Unscaled, each pixel is its own: only the parts left uncovered are copied, and the opaque
+// part without blending.
+void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint) {
   Tint(texture, tint);
   SDL_Rect opaque{};
   if (const TextureFacts* facts = TextureFacts::Of(texture); facts && tint.a == 255)
@@ -273,6 +280,76 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     if (inner.x + inner.w < piece.x + piece.w)
       copy({inner.x + inner.w, inner.y, piece.x + piece.w - inner.x - inner.w, inner.h}, true);
   }
+}
+
+void SdlPainter::BeginPieces() {
+  grouping_ = !recording_ && !plain_;
+  groupable_ = true;
+  pieces_.clear();
+}
+
+void SdlPainter::EndPieces() {
+  if (!grouping_) return;
+  grouping_ = false;
+  if (groupable_ && !pieces_.empty() && DrawComposite()) return;
+  for (const Piece& p : pieces_) CopyTexture(p.texture, p.source, p.target, p.tint);
+}
+
+bool SdlPainter::DrawComposite() {
+  SDL_Texture* texture = pieces_[0].texture;
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  if (!facts) return false;
+  SDL_Rect bounds = pieces_[0].target;
+  for (const Piece& p : pieces_) {
+    if (p.texture != texture || std::memcmp(&p.tint, &pieces_[0].tint, sizeof p.tint) != 0) return false;
+    SDL_UnionRect(&bounds, &p.target, &bounds);
+  }
+  if (int64_t(bounds.w) * bounds.h > kMaxCopyPixels || !InsideClip(bounds)) return false;
+  std::vector<int> key{int(facts->serial), bounds.w, bounds.h, int(facts->serial >> 32)};
+  for (const Piece& p : pieces_)
+    key.insert(key.end(), {p.source.x, p.source.y, p.source.w, p.source.h, p.target.x - bounds.x, p.target.y - bounds.y,
+                           p.target.w, p.target.h});
+  auto it = composites_.find(key);
+  if (it == composites_.end()) {
+    auto [asked, fresh] = askedComposites_.try_emplace(key, frame_);
+    if (fresh || asked->second != frame_ - 1) {
+      asked->second = frame_;
+      return false;
+    }
+    askedComposites_.erase(asked);
+    TexturePtr copy = factory_.Target(texture, bounds.w, bounds.h);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (!copy || SDL_SetRenderTarget(renderer_, copy.get()) != 0) return false;
+    // Each piece as a direct draw would scale it, blending off, into a transparent texture.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    Tint(texture, {255, 255, 255, 255});
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect& part = facts->uniformPart;
+    for (const Piece& p : pieces_) {
+      SDL_Rect at{p.target.x - bounds.x, p.target.y - bounds.y, p.target.w, p.target.h};
+      bool uniform = part.w > 0 && p.source.x >= part.x && p.source.y >= part.y &&
+                     p.source.x + p.source.w <= part.x + part.w && p.source.y + p.source.h <= part.y + part.h;
+      if (uniform) {
+        const SDL_Color& c = facts->partColour;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &at);
+      } else {
+        SDL_RenderCopy(renderer_, texture, &p.source, &at);
+      }
+    }
+    std::vector<uint8_t> pixels(size_t(bounds.w) * bounds.h * 4);
+    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), bounds.w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (read && !facts->opaque)
+      TextureFacts::Of(copy.get())->opaquePart =
+          TextureFacts::FindOpaquePart(pixels.data(), bounds.w, bounds.h, bounds.w * 4);
+    it = composites_.emplace(std::move(key), Copy{std::move(copy), {}, frame_}).first;
+  }
+  it->second.lastDrawn = frame_;
+  DrawUnscaled(it->second.texture.get(), {0, 0, bounds.w, bounds.h}, bounds, pieces_[0].tint);
+  return true;
 }
 
 void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target) {
@@ -310,8 +387,10 @@ void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine
     SDL_Rect target{x0, y0, x1 - x0, y1 - y0};
     if (!texture) return FillRect(target, tint);
     if (source.w <= 0 || source.h <= 0) return;
+    if (grouping_) return pieces_.push_back({texture, source, target, tint});
     return CopyTexture(texture, source, target, tint);
   }
+  groupable_ = false;  // turned: drawn piece by piece
   int width = 1, height = 1;
   if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
   float u0 = float(source.x) / width, u1 = float(source.x + source.w) / width;

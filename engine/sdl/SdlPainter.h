@@ -46,7 +46,7 @@ class SdlPainter {
   // Frees the scaled copies that have not been drawn for kKeepFrames frames.
   void End();
   // Scaled copies held now, and the bytes of their pixels.
-  size_t CachedCopies() const { return copies_.size(); }
+  size_t CachedCopies() const { return copies_.size() + composites_.size(); }
   size_t CachedBytes() const;
   // Limits what follows to a screen rectangle, or lifts the limit.
   void Clip(const std::optional<Rect>& screen);
@@ -54,6 +54,10 @@ class SdlPainter {
   // The part `source` (texture pixels, y down) of texture laid over the local rectangle, tinted;
   // without a texture a plain rectangle of the colour.
   void Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine& world, const Rect& local, Color color);
+  // The pieces of a 9-sliced image, given as Quads between these two calls: steady ones are
+  // copied at their drawn size into one texture and drawn from there in one go.
+  void BeginPieces();
+  void EndPieces();
   // A convex polygon of local points with their places in the texture (fractions, y down).
   void Fan(SDL_Texture* texture, std::span<const Vec2> local, std::span<const Vec2> uv, const Affine& world,
            Color color);
@@ -73,7 +77,18 @@ class SdlPainter {
     int64_t lastDrawn = 0;
   };
 
+  struct Piece {
+    SDL_Texture* texture;
+    SDL_Rect source, target;
+    SDL_Color tint;
+  };
+
   SDL_FPoint ToSdl(Vec2 screen) const { return {screen.x, float(height_) - screen.y}; }
+  // Draws the pieces from their composite copy; false when there is none (yet).
+  bool DrawComposite();
+  // Copies an unscaled texture's part, leaving out what later items cover, the opaque part
+  // without blending.
+  void DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint);
   void Geometry(SDL_Texture* texture);
   void FillRect(const SDL_Rect& target, SDL_Color colour);
   void AddCover(const SDL_Rect& target);
@@ -97,6 +112,10 @@ class SdlPainter {
   int64_t frame_ = 0;
   std::map<CopyKey, Copy> copies_;
   std::map<CopyKey, int64_t> asked_;  // scaled draws without a copy yet: the frame last asked
+  bool grouping_ = false, groupable_ = true;
+  std::vector<Piece> pieces_;
+  std::map<std::vector<int>, Copy> composites_;
+  std::map<std::vector<int>, int64_t> askedComposites_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

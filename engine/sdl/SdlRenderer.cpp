@@ -125,6 +125,7 @@ void SdlRenderer::PaintSliced(SDL_Texture* texture, const DrawItem& item, const 
   const float ys[] = {local.min.y, local.min.y + border.bottom * fitY, local.max.y - border.top * fitY, local.max.y};
   const int sourceX[] = {0, int(border.left), size.width - int(border.right), size.width};
   const int sourceY[] = {size.height, size.height - int(border.bottom), int(border.top), 0};  // along ys, y down
+  painter_.BeginPieces();
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
       SDL_Rect source{sourceX[column], sourceY[row + 1], sourceX[column + 1] - sourceX[column],
@@ -133,6 +134,7 @@ void SdlRenderer::PaintSliced(SDL_Texture* texture, const DrawItem& item, const 
       if (piece.Size().x > 0 && piece.Size().y > 0) painter_.Quad(texture, source, item.world, piece, item.color);
     }
   }
+  painter_.EndPieces();
 }
 
 // Horizontal and vertical fills show the part of the image from the origin side; radial ones a

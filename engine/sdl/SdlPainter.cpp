@@ -36,6 +36,7 @@ void BlendFor(SDL_Texture* texture, Uint8 alpha) {
 
 // Larger copies than this are not worth their memory; they draw directly.
 constexpr int64_t kMaxCopyPixels = 4096 * 4096;
+constexpr int64_t kMaxCompositePixels = 200 * 200;
 
 }  // namespace
 
@@ -304,7 +305,9 @@ bool SdlPainter::DrawComposite() {
     if (p.texture != texture || std::memcmp(&p.tint, &pieces_[0].tint, sizeof p.tint) != 0) return false;
     SDL_UnionRect(&bounds, &p.target, &bounds);
   }
-  if (int64_t(bounds.w) * bounds.h > kMaxCopyPixels || !InsideClip(bounds)) return false;
+  // Small panels (tiles, slots, buttons) gain by one draw instead of nine; a large one draws its
+  // middle as a fill, cheaper than copying it.
+  if (int64_t(bounds.w) * bounds.h > kMaxCompositePixels || !InsideClip(bounds)) return false;
   std::vector<int> key{int(facts->serial), bounds.w, bounds.h, int(facts->serial >> 32)};
   for (const Piece& p : pieces_)
     key.insert(key.end(), {p.source.x, p.source.y, p.source.w, p.source.h, p.target.x - bounds.x, p.target.y - bounds.y,

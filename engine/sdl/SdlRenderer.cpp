@@ -86,6 +86,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   paintAll();
   painter_.Item(int(list.Items().size()));
   texts_.EndFrame();
+  sprites_.EndFrame();
   pictures_.Sweep();
   painter_.End();
 }

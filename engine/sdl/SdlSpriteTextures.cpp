@@ -10,8 +10,16 @@ namespace engine {
 
 SDL_Texture* SdlSpriteTextures::Get(std::string_view name) {
   auto it = textures_.find(name);
-  if (it == textures_.end()) it = textures_.emplace(std::string(name), Load(name)).first;
-  return it->second.get();
+  if (it == textures_.end()) it = textures_.emplace(std::string(name), Entry{Load(name), frame_}).first;
+  it->second.lastDrawn = frame_;
+  return it->second.texture.get();
+}
+
+void SdlSpriteTextures::EndFrame() {
+  ++frame_;
+  std::erase_if(textures_, [this](const auto& entry) {
+    return entry.second.texture && frame_ - entry.second.lastDrawn > kKeepFrames;
+  });
 }
 
 TexturePtr SdlSpriteTextures::Load(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/sdl/SdlSpriteTextures.h"
 #include "engine/sdl/TextureFacts.h"
 #include "engine/ui/RawImage.h"
 #include "sdl/RenderFixture.h"
@@ -84,6 +85,20 @@ TEST_F(SdlPainter, ScaledCopiesAreMadeForSteadySizesOnlyAndFreedWhenUnused) {
   coin->SetActive(false);
   for (int i = 0; i <= engine::SdlPainter::kKeepFrames; ++i) Draw();
   EXPECT_EQ(renderer().CachedCopies(), 0u);
+}
+
+TEST_F(SdlPainter, SpritesOfAScreenLeftAreFreedAndDecodedAgainWhenItComesBack) {
+  Build(Canvas("ui", {Box("coin", 0, 0, 128, 128, Sprite("coin"))}));
+  engine::Node* coin = rt.Find("ui/coin");
+  Draw();
+  int made = renderer().TexturesCreated();
+  Rgb shown = At(64, 64);
+  coin->SetActive(false);
+  for (int i = 0; i <= engine::SdlSpriteTextures::kKeepFrames; ++i) Draw();
+  coin->SetActive(true);
+  Draw();
+  EXPECT_EQ(renderer().TexturesCreated(), made + 1);
+  EXPECT_EQ(At(64, 64), shown) << "drawn again, from a new texture";
 }
 
 TEST(TextureFacts, OpaquePartIsTheLargestEvenlyInsetRectangleOfFullAlpha) {

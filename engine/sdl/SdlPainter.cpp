@@ -357,17 +357,22 @@ bool SdlPainter::DrawComposite() {
 
 void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  for (const SDL_Rect& piece : Visible(target)) {
-    // Runs of rows of one colour make one rectangle.
-    for (int y = piece.y; y < piece.y + piece.h;) {
-      const SDL_Color& c = rows[size_t(y - target.y)];
-      int end = y + 1;
-      while (end < piece.y + piece.h && std::memcmp(&rows[size_t(end - target.y)], &c, sizeof c) == 0) ++end;
-      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-      SDL_Rect run{piece.x, y, piece.w, end - y};
-      SDL_RenderFillRect(renderer_, &run);
-      y = end;
+  std::vector<SDL_Rect> pieces = Visible(target), run;
+  // Each run of rows of one colour is one call, with its strip of every uncovered piece.
+  for (int y = target.y; y < target.y + target.h;) {
+    const SDL_Color& c = rows[size_t(y - target.y)];
+    int end = y + 1;
+    while (end < target.y + target.h && std::memcmp(&rows[size_t(end - target.y)], &c, sizeof c) == 0) ++end;
+    run.clear();
+    for (const SDL_Rect& piece : pieces) {
+      int top = std::max(y, piece.y), bottom = std::min(end, piece.y + piece.h);
+      if (top < bottom) run.push_back({piece.x, top, piece.w, bottom - top});
     }
+    if (!run.empty()) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_RenderFillRects(renderer_, run.data(), int(run.size()));
+    }
+    y = end;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
 #include "app/StoreCommands.h"
+#include "app/TimingCommands.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -82,6 +83,10 @@ bool App::Setup() {
 
 int App::Run() {
   if (!Setup()) return 1;
+  if (!options_.headless && options_.script) {
+    if (!frontEnd_->OpenScriptWindow(options_.window.value_or(engine::ScreenSize{540, 960}))) return 1;
+    return RunScript();
+  }
   if (!options_.headless)
     return frontEnd_->RunWindow(options_.window.value_or(engine::ScreenSize{540, 960}), options_.fps, options_.frames);
   if (options_.screenshot) {
@@ -107,6 +112,7 @@ int App::RunScript() {
   AddStoreCommands(driver);
   AddDragCommands(driver);
   AddDailyCommands(driver);
+  AddTimingCommands(driver, *runtime_);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {

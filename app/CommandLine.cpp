@@ -42,7 +42,8 @@ std::string Usage() {
          "  --fps             show the frame time along the top of the window\n"
          "  --frames N        quit after N frames, drawn as fast as they come (for timing)\n"
          "  --headless        run without video\n"
-         "  --script FILE|-   with --headless: run the driver commands of FILE (- for standard input)\n"
+         "  --script FILE|-   run the driver commands of FILE (- for standard input); without --headless\n"
+         "                    in the window, every frame drawn as fast as it comes (for timing)\n"
          "  --screenshot FILE with --headless: run the first scene for 30 frames, write the frame as PNG\n"
          "  --preview-package FILE  open a level package file straight onto the board\n"
          "  --set KEY=VALUE   override one setting of the config file (repeatable)\n"
@@ -117,12 +118,12 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
       return std::nullopt;
     }
   }
-  if (options.script && !options.headless) {
-    error = "--script needs --headless";
-    return std::nullopt;
-  }
   if (options.screenshot && (!options.headless || options.script)) {
     error = "--screenshot needs --headless and no --script (scripts have the screenshot command)";
+    return std::nullopt;
+  }
+  if (options.script && (options.fps || options.frames)) {
+    error = std::string(options.fps ? "--fps" : "--frames") + " does not go with --script";
     return std::nullopt;
   }
   if (options.headless && (options.fps || options.frames)) {

@@ -43,6 +43,8 @@ FrontEnd::FrontEnd(engine::Runtime& runtime, const std::filesystem::path& dataDi
 FrontEnd::~FrontEnd() {
   engine::Services::SetShare(nullptr);
   offscreen_.reset();
+  if (scriptWindow_) runtime_.onDraw = nullptr;
+  scriptWindow_.reset();
   engine::Services::SetAudio(nullptr);
   SDL_Quit();
 }
@@ -58,6 +60,7 @@ int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames
               << "); without a display, run it under xvfb-run -a or pass --headless\n";
     return 1;
   }
+  window_ = window.get();
   engine::Ref<game::FPSDesp> overlay;
   if (showFrameTimes) overlay = runtime_.CreateRoot("FPSDesp")->AddComponent<game::FPSDesp>();
   runtime_.onDraw = [&] {
@@ -83,8 +86,25 @@ int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames
     }
   }
   runtime_.onDraw = nullptr;
+  window_ = nullptr;
   engine::Log::Info("lumo: the window closes");
   return 0;
+}
+
+bool FrontEnd::OpenScriptWindow(engine::ScreenSize size) {
+  std::string error;
+  scriptWindow_ = engine::SdlWindow::Open(runtime_, {.size = size, .paced = false}, sprites_, assets_.fontDir, error);
+  if (!scriptWindow_) {
+    std::cerr << "lumo: cannot open a window (" << error << "); without a display, run it under xvfb-run -a\n";
+    return false;
+  }
+  window_ = scriptWindow_.get();
+  runtime_.onDraw = [this] {
+    scriptWindow_->PumpEvents();
+    scriptWindow_->Draw();
+    scriptWindow_->Present();
+  };
+  return true;
 }
 
 int FrontEnd::Screenshot(const std::filesystem::path& file) {
@@ -93,6 +113,7 @@ int FrontEnd::Screenshot(const std::filesystem::path& file) {
 }
 
 bool FrontEnd::WriteScreenshot(const std::filesystem::path& file) {
+  if (window_) return window_->SavePng(file);
   engine::ScreenSize screen = runtime_.Screen();
   if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
     offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);

@@ -7,6 +7,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/sdl/AssetPaths.h"
 #include "engine/sdl/SdlOffscreen.h"
+#include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SpriteManifest.h"
 
 namespace app {
@@ -27,6 +28,9 @@ class FrontEnd {
   // Runs the game in a window until it is closed, or for `frames` frames drawn as fast as they
   // come (0: no limit). Returns the exit code; without a display, says so and returns 1.
   int RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames);
+  // Opens the window for a driver script: from then on every frame the script runs is drawn and
+  // shown at once, unpaced. False, after saying why, without a display.
+  bool OpenScriptWindow(engine::ScreenSize size);
   // Puts the SDL mixer in place of the recording one (silent where there is no audio device).
   void OpenAudio();
   // Lets the first scene run kScreenshotFrames frames, writes the frame to file; the exit code.
@@ -44,6 +48,8 @@ class FrontEnd {
   engine::AssetPaths assets_;
   engine::SpriteManifest sprites_;
   std::unique_ptr<engine::SdlOffscreen> offscreen_;
+  std::unique_ptr<engine::SdlWindow> scriptWindow_;
+  engine::SdlWindow* window_ = nullptr;  // the open window, which then draws the screenshots
 };
 
 }  // namespace app

@@ -1,6 +1,11 @@
 // Opening a level from memory up to a built board, against the bare decoding of its four
-// pictures: the package opened, its record read, the pictures decoded, the board built.
+// pictures: the package opened, its record read, the pictures decoded, the board built. Both sides
+// allocate as the game does (lumo's main fixes glibc's mmap threshold), so that each pays the same
+// fresh pages for its pictures.
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,10 @@
 #include "game/core/ApplicationModel.h"
 
 namespace {
+
+#if defined(__GLIBC__)
+const bool kAllocatesAsTheGame = [] { return mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1; }();
+#endif
 
 // Main level 1 as the build packs it (four 410 × 410 clue pictures), else the test package.
 std::vector<uint8_t> PackageBytes() {

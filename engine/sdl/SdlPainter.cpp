@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -23,28 +24,363 @@ void Tint(SDL_Texture* texture, SDL_Color c) {
   SDL_SetTextureAlphaMod(texture, c.a);
 }
 
+bool IsOpaque(SDL_Texture* texture) {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  return facts && facts->opaque;
+}
+
+// Blending only where something shows through.
+void BlendFor(SDL_Texture* texture, Uint8 alpha) {
+  SDL_SetTextureBlendMode(texture, IsOpaque(texture) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+// Larger copies than this are not worth their memory; they draw directly.
+constexpr int64_t kMaxCopyPixels = 4096 * 4096;
+constexpr int64_t kMaxCompositePixels = 200 * 200;
+
 }  // namespace
 
+void SdlPainter::Record() {
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  recording_ = true;
+  covers_.clear();
+  clip_.reset();
+  item_ = 0;
+}
+
 void SdlPainter::Begin(Color background) {
-  int width = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height_);
+  recording_ = false;
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_.reset();
+  item_ = 0;
+  bool covered = std::any_of(covers_.begin(), covers_.end(), [this](const auto& cover) {
+    const SDL_Rect& r = cover.second;
+    return r.x <= 0 && r.y <= 0 && r.x + r.w >= width_ && r.y + r.h >= height_;
+  });
+  if (covered && !plain_) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_Color c = SdlColor(background);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlPainter::AddCover(const SDL_Rect& target) {
+  if (plain_) return;
+  SDL_Rect bounds{0, 0, width_, height_}, covered;
+  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return;
+  if (SDL_IntersectRect(&target, &bounds, &covered)) covers_.emplace_back(item_, covered);
+}
+
+const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
+  constexpr size_t kMostPieces = 32;
+  visible_.assign(1, target);
+  auto later = std::upper_bound(covers_.begin(), covers_.end(), item_,
+                                [](int item, const auto& cover) { return item < cover.first; });
+  for (; later != covers_.end(); ++later) {
+    const SDL_Rect& c = later->second;
+    cut_.clear();
+    for (const SDL_Rect& r : visible_) {
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&r, &c, &both)) {
+        cut_.push_back(r);
+        continue;
+      }
+      // What lies above, below, left and right of the covered part.
+      if (both.y > r.y) cut_.push_back({r.x, r.y, r.w, both.y - r.y});
+      if (both.y + both.h < r.y + r.h) cut_.push_back({r.x, both.y + both.h, r.w, r.y + r.h - both.y - both.h});
+      if (both.x > r.x) cut_.push_back({r.x, both.y, both.x - r.x, both.h});
+      if (both.x + both.w < r.x + r.w) cut_.push_back({both.x + both.w, both.y, r.x + r.w - both.x - both.w, both.h});
+    }
+    if (cut_.size() > kMostPieces) {
+      visible_.assign(1, target);
+      return visible_;
+    }
+    visible_.swap(cut_);
+    if (visible_.empty()) break;
+  }
+  return visible_;
+}
+
+void SdlPainter::End() {
+  ++frame_;
+  std::erase_if(copies_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
+  std::erase_if(asked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+  std::erase_if(composites_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
+  std::erase_if(askedComposites_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+}
+
+size_t SdlPainter::CachedBytes() const {
+  size_t bytes = 0;
+  for (const auto& [key, copy] : copies_)
+    bytes += copy.texture ? size_t(std::get<5>(key)) * std::get<6>(key) * 4 : copy.rows.size() * sizeof(SDL_Color);
+  for (const auto& [key, copy] : composites_) bytes += size_t(key[1]) * key[2] * 4;
+  return bytes;
 }
 
 void SdlPainter::Clip(const std::optional<Rect>& screen) {
   if (!screen) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!recording_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_.reset();
     return;
   }
   int x0 = Pixel(std::floor(screen->min.x)), x1 = Pixel(std::ceil(screen->max.x));
   int y0 = Pixel(std::floor(height_ - screen->max.y)), y1 = Pixel(std::ceil(height_ - screen->min.y));
   SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &r);
+  if (!recording_) SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = r;
+}
+
+bool SdlPainter::InsideClip(const SDL_Rect& target) const {
+  return !clip_ || (target.x >= clip_->x && target.y >= clip_->y && target.x + target.w <= clip_->x + clip_->w &&
+                    target.y + target.h <= clip_->y + clip_->h);
+}
+
+void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
+  if (recording_) {
+    if (c.a == 255) AddCover(target);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 && !plain_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const std::vector<SDL_Rect>& pieces = Visible(target);
+  if (!pieces.empty()) SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
+}
+
+const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  // A copy clipped by a scroll view would sample the texture differently from a direct draw.
+  if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !InsideClip(target)) return nullptr;
+  CopyKey key{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h};
+  if (auto it = copies_.find(key); it != copies_.end()) {
+    it->second.lastDrawn = frame_;
+    return &it->second;
+  }
+  // Sizes that change every frame (a pop-in, a flight) draw directly rather than make copies.
+  auto [asked, fresh] = asked_.try_emplace(key, frame_);
+  if (fresh || asked->second != frame_ - 1) {
+    asked->second = frame_;
+    return nullptr;
+  }
+  asked_.erase(asked);
+  TexturePtr copy = factory_.Target(texture, target.w, target.h);
+  if (!copy) return nullptr;
+  // The copy holds exactly what a direct draw would scale and then blend: scaled with blending
+  // off into a transparent texture.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, copy.get()) != 0) return nullptr;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  Tint(texture, {255, 255, 255, 255});
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_Rect whole{0, 0, target.w, target.h};
+  SDL_RenderCopy(renderer_, texture, &source, &whole);
+  // Read back once: what came out opaque, or whether every row is of one colour (the background's
+  // gradient), which then needs no pixels kept at all.
+  std::vector<uint8_t> pixels(size_t(target.w) * target.h * 4);
+  bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), target.w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, previous);
+  Copy made{std::move(copy), {}, frame_};
+  if (read && !facts->opaque)
+    TextureFacts::Of(made.texture.get())->opaquePart =
+        TextureFacts::FindOpaquePart(pixels.data(), target.w, target.h, target.w * 4);
+  if (read && facts->opaque) {
+    bool rows = true;
+    for (int y = 0; y < target.h && rows; ++y) {
+      const uint8_t* row = &pixels[size_t(y) * target.w * 4];
+      for (int x = 1; x < target.w && rows; ++x) rows = std::memcmp(row, row + x * 4, 3) == 0;
+      if (rows) made.rows.push_back({row[0], row[1], row[2], 255});
+    }
+    if (rows) {
+      made.texture.reset();
+    } else {
+      made.rows.clear();
+    }
+  }
+  return &copies_.emplace(key, std::move(made)).first->second;
+}
+
+void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
+  if (plain_) {
+    if (recording_) return;
+    Tint(texture, tint);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer_, texture, &source, &target);
+    return;
+  }
+  if (const TextureFacts* facts = TextureFacts::Of(texture)) {
+    // One colour, stretched or not, is a filled rectangle of that colour under the tint.
+    auto fill = [&](SDL_Color c) {
+      auto mod = [](Uint8 a, Uint8 b) { return Uint8(a * b / 255); };
+      FillRect(target, {mod(c.r, tint.r), mod(c.g, tint.g), mod(c.b, tint.b), mod(c.a, tint.a)});
+    };
+    if (facts->uniform) return fill(facts->colour);
+    const SDL_Rect& part = facts->uniformPart;
+    if (part.w > 0 && source.x >= part.x && source.y >= part.y && source.x + source.w <= part.x + part.w &&
+        source.y + source.h <= part.y + part.h)
+      return fill(facts->partColour);
+  }
+  bool scaled = source.w != target.w || source.h != target.h;
+  if (recording_) {
+    if (tint.a < 255) return;
+    if (IsOpaque(texture)) return AddCover(target);
+    // What is drawn unscaled (or from a copy made already) hides its opaque part.
+    SDL_Texture* from = scaled ? ExistingCopy(texture, source, target) : texture;
+    if (const TextureFacts* facts = TextureFacts::Of(from); facts && facts->opaquePart.w > 0) {
+      SDL_Rect origin = scaled ? SDL_Rect{0, 0, target.w, target.h} : source, covered;
+      SDL_Rect part{facts->opaquePart.x - origin.x + target.x, facts->opaquePart.y - origin.y + target.y,
+                    facts->opaquePart.w, facts->opaquePart.h};
+      if (SDL_IntersectRect(&part, &target, &covered)) AddCover(covered);
+    }
+    return;
+  }
+  SDL_Rect from = source;
+  if (scaled) {
+    const Copy* copy = ScaledCopy(texture, source, target);
+    bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    if (copy && !copy->texture && white) return FillRows(copy->rows, target);
+    if (!copy || !copy->texture) {
+      Tint(texture, tint);
+      BlendFor(texture, tint.a);
+      SDL_RenderCopy(renderer_, texture, &source, &target);
+      return;
+    }
+    texture = copy->texture.get();
+    from = {0, 0, target.w, target.h};
+  }
+  DrawUnscaled(texture, from, target, tint);
+}
+
+// Unscaled, each pixel is its own: only the parts left uncovered are copied, and the opaque
+// part without blending.
+void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint) {
+  Tint(texture, tint);
+  SDL_Rect opaque{};
+  if (const TextureFacts* facts = TextureFacts::Of(texture); facts && tint.a == 255)
+    opaque = {facts->opaquePart.x - from.x + target.x, facts->opaquePart.y - from.y + target.y, facts->opaquePart.w,
+              facts->opaquePart.h};
+  auto copy = [&](const SDL_Rect& piece, bool blend) {
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_Rect part{from.x + piece.x - target.x, from.y + piece.y - target.y, piece.w, piece.h};
+    SDL_RenderCopy(renderer_, texture, &part, &piece);
+  };
+  bool seeThrough = !IsOpaque(texture) || tint.a < 255;
+  for (const SDL_Rect& piece : Visible(target)) {
+    SDL_Rect inner;
+    if (!seeThrough || opaque.w <= 0 || !SDL_IntersectRect(&piece, &opaque, &inner)) {
+      copy(piece, seeThrough);
+      continue;
+    }
+    copy(inner, false);
+    // The band above, the one below, and the sides between them.
+    if (inner.y > piece.y) copy({piece.x, piece.y, piece.w, inner.y - piece.y}, true);
+    if (inner.y + inner.h < piece.y + piece.h)
+      copy({piece.x, inner.y + inner.h, piece.w, piece.y + piece.h - inner.y - inner.h}, true);
+    if (inner.x > piece.x) copy({piece.x, inner.y, inner.x - piece.x, inner.h}, true);
+    if (inner.x + inner.w < piece.x + piece.w)
+      copy({inner.x + inner.w, inner.y, piece.x + piece.w - inner.x - inner.w, inner.h}, true);
+  }
+}
+
+void SdlPainter::BeginPieces() {
+  grouping_ = !recording_ && !plain_;
+  groupable_ = true;
+  pieces_.clear();
+}
+
+void SdlPainter::EndPieces() {
+  if (!grouping_) return;
+  grouping_ = false;
+  if (groupable_ && !pieces_.empty() && DrawComposite()) return;
+  for (const Piece& p : pieces_) CopyTexture(p.texture, p.source, p.target, p.tint);
+}
+
+bool SdlPainter::DrawComposite() {
+  SDL_Texture* texture = pieces_[0].texture;
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  if (!facts) return false;
+  SDL_Rect bounds = pieces_[0].target;
+  for (const Piece& p : pieces_) {
+    if (p.texture != texture || std::memcmp(&p.tint, &pieces_[0].tint, sizeof p.tint) != 0) return false;
+    SDL_UnionRect(&bounds, &p.target, &bounds);
+  }
+  // Small panels (tiles, slots, buttons) gain by one draw instead of nine; a large one draws its
+  // middle as a fill, cheaper than copying it.
+  if (int64_t(bounds.w) * bounds.h > kMaxCompositePixels || !InsideClip(bounds)) return false;
+  std::vector<int> key{int(facts->serial), bounds.w, bounds.h, int(facts->serial >> 32)};
+  for (const Piece& p : pieces_)
+    key.insert(key.end(), {p.source.x, p.source.y, p.source.w, p.source.h, p.target.x - bounds.x, p.target.y - bounds.y,
+                           p.target.w, p.target.h});
+  auto it = composites_.find(key);
+  if (it == composites_.end()) {
+    auto [asked, fresh] = askedComposites_.try_emplace(key, frame_);
+    if (fresh || asked->second != frame_ - 1) {
+      asked->second = frame_;
+      return false;
+    }
+    askedComposites_.erase(asked);
+    TexturePtr copy = factory_.Target(texture, bounds.w, bounds.h);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (!copy || SDL_SetRenderTarget(renderer_, copy.get()) != 0) return false;
+    // Each piece as a direct draw would scale it, blending off, into a transparent texture.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    Tint(texture, {255, 255, 255, 255});
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect& part = facts->uniformPart;
+    for (const Piece& p : pieces_) {
+      SDL_Rect at{p.target.x - bounds.x, p.target.y - bounds.y, p.target.w, p.target.h};
+      bool uniform = part.w > 0 && p.source.x >= part.x && p.source.y >= part.y &&
+                     p.source.x + p.source.w <= part.x + part.w && p.source.y + p.source.h <= part.y + part.h;
+      if (uniform) {
+        const SDL_Color& c = facts->partColour;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &at);
+      } else {
+        SDL_RenderCopy(renderer_, texture, &p.source, &at);
+      }
+    }
+    std::vector<uint8_t> pixels(size_t(bounds.w) * bounds.h * 4);
+    bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), bounds.w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (read && !facts->opaque)
+      TextureFacts::Of(copy.get())->opaquePart =
+          TextureFacts::FindOpaquePart(pixels.data(), bounds.w, bounds.h, bounds.w * 4);
+    it = composites_.emplace(std::move(key), Copy{std::move(copy), {}, frame_}).first;
+  }
+  it->second.lastDrawn = frame_;
+  DrawUnscaled(it->second.texture.get(), {0, 0, bounds.w, bounds.h}, bounds, pieces_[0].tint);
+  return true;
+}
+
+void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  std::vector<SDL_Rect> pieces = Visible(target), run;
+  // Each run of rows of one colour is one call, with its strip of every uncovered piece.
+  for (int y = target.y; y < target.y + target.h;) {
+    const SDL_Color& c = rows[size_t(y - target.y)];
+    int end = y + 1;
+    while (end < target.y + target.h && std::memcmp(&rows[size_t(end - target.y)], &c, sizeof c) == 0) ++end;
+    run.clear();
+    for (const SDL_Rect& piece : pieces) {
+      int top = std::max(y, piece.y), bottom = std::min(end, piece.y + piece.h);
+      if (top < bottom) run.push_back({piece.x, top, piece.w, bottom - top});
+    }
+    if (!run.empty()) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_RenderFillRects(renderer_, run.data(), int(run.size()));
+    }
+    y = end;
+  }
+}
+
+SDL_Texture* SdlPainter::ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  if (!facts || !InsideClip(target)) return nullptr;
+  auto it = copies_.find(CopyKey{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h});
+  return it == copies_.end() ? nullptr : it->second.texture.get();  // null for rows too: those are opaque
 }
 
 void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine& world, const Rect& local,
@@ -57,16 +393,12 @@ void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine
     int y0 = Pixel(upperRight.y), y1 = Pixel(lowerLeft.y);
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect target{x0, y0, x1 - x0, y1 - y0};
-    if (!texture) {
-      SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
-      SDL_RenderFillRect(renderer_, &target);
-      return;
-    }
+    if (!texture) return FillRect(target, tint);
     if (source.w <= 0 || source.h <= 0) return;
-    Tint(texture, tint);
-    SDL_RenderCopy(renderer_, texture, &source, &target);
-    return;
+    if (grouping_) return pieces_.push_back({texture, source, target, tint});
+    return CopyTexture(texture, source, target, tint);
   }
+  groupable_ = false;  // turned: drawn piece by piece
   int width = 1, height = 1;
   if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
   float u0 = float(source.x) / width, u1 = float(source.x + source.w) / width;
@@ -95,8 +427,7 @@ void SdlPainter::Blit(SDL_Texture* texture, Vec2 topLeft, Color color) {
   SDL_FPoint at = ToSdl(topLeft);
   SDL_Rect target{Pixel(at.x), Pixel(at.y), 0, 0};
   SDL_QueryTexture(texture, nullptr, nullptr, &target.w, &target.h);
-  Tint(texture, tint);
-  SDL_RenderCopy(renderer_, texture, nullptr, &target);
+  CopyTexture(texture, {0, 0, target.w, target.h}, target, tint);
 }
 
 void SdlPainter::AddToBatch(const Affine& world, const Rect& local, Color color) {
@@ -113,7 +444,19 @@ void SdlPainter::AddToBatch(const Affine& world, const Rect& local, Color color)
 void SdlPainter::DrawBatch(SDL_Texture* texture) { Geometry(texture); }
 
 void SdlPainter::Geometry(SDL_Texture* texture) {
-  if (texture) Tint(texture, {255, 255, 255, 255});  // the vertices carry the tint
+  if (recording_) {
+    vertices_.clear();
+    indices_.clear();
+    return;
+  }
+  bool seeThrough = texture && !IsOpaque(texture);
+  for (const SDL_Vertex& v : vertices_) seeThrough = seeThrough || v.color.a < 255;
+  SDL_BlendMode blend = seeThrough || plain_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  SDL_SetRenderDrawBlendMode(renderer_, blend);
+  if (texture) {
+    Tint(texture, {255, 255, 255, 255});  // the vertices carry the tint
+    SDL_SetTextureBlendMode(texture, blend);
+  }
   if (!indices_.empty())
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));

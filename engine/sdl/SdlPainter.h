@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/sdl/SdlTextureFactory.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
@@ -16,18 +20,44 @@ namespace engine {
 // it at the top left with y down. Axis-aligned shapes go through SDL_RenderCopy on whole pixels,
 // so that neighbouring pieces meet without seams; rotated, skewed or mirrored ones through
 // SDL_RenderGeometry.
+//
+// SDL's software renderer spends a frame's time in its blitters, so the painter gives them the
+// cheapest work that draws the same pixels: opaque things without blending, a texture of one
+// colour (a dim overlay) as a filled rectangle, and a texture drawn scaled at the same size frame
+// after frame (the background, the pictures, the pieces of 9-sliced panels) scaled once into a
+// cache texture of that size and copied from there unscaled.
 class SdlPainter {
  public:
-  explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  // Frames an unused scaled copy is kept.
+  static constexpr int64_t kKeepFrames = 30;
 
-  // Clears the target for a new frame.
+  SdlPainter(SDL_Renderer* renderer, SdlTextureFactory& factory) : renderer_(renderer), factory_(factory) {}
+
+  // A frame is painted twice: first recorded, the painter drawing nothing but noting the
+  // rectangles each item covers opaquely, then drawn, where what a later item covers is skipped.
+  void Record();
+  // The draw list's item that the calls that follow paint.
+  void Item(int index) { item_ = index; }
+  // Starts drawing the frame recorded: clears the target unless an opaque item covers it all.
   void Begin(Color background);
+  // Plainly, every texture is drawn blended and directly and nothing is skipped, as SDL draws by
+  // default: the reference the cheap ways are checked against.
+  void Plain(bool plain) { plain_ = plain; }
+  // Frees the scaled copies that have not been drawn for kKeepFrames frames.
+  void End();
+  // Scaled copies held now, and the bytes of their pixels.
+  size_t CachedCopies() const { return copies_.size() + composites_.size(); }
+  size_t CachedBytes() const;
   // Limits what follows to a screen rectangle, or lifts the limit.
   void Clip(const std::optional<Rect>& screen);
 
   // The part `source` (texture pixels, y down) of texture laid over the local rectangle, tinted;
   // without a texture a plain rectangle of the colour.
   void Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine& world, const Rect& local, Color color);
+  // The pieces of a 9-sliced image, given as Quads between these two calls: steady ones are
+  // copied at their drawn size into one texture and drawn from there in one go.
+  void BeginPieces();
+  void EndPieces();
   // A convex polygon of local points with their places in the texture (fractions, y down).
   void Fan(SDL_Texture* texture, std::span<const Vec2> local, std::span<const Vec2> uv, const Affine& world,
            Color color);
@@ -39,11 +69,53 @@ class SdlPainter {
   void DrawBatch(SDL_Texture* texture);
 
  private:
+  // A copy of texture's source rectangle scaled to a size, keyed by the texture's serial.
+  using CopyKey = std::tuple<uint64_t, int, int, int, int, int, int>;
+  struct Copy {
+    TexturePtr texture;           // null when rows says it all
+    std::vector<SDL_Color> rows;  // an opaque copy whose every row is of one colour (a gradient)
+    int64_t lastDrawn = 0;
+  };
+
+  struct Piece {
+    SDL_Texture* texture;
+    SDL_Rect source, target;
+    SDL_Color tint;
+  };
+
   SDL_FPoint ToSdl(Vec2 screen) const { return {screen.x, float(height_) - screen.y}; }
+  // Draws the pieces from their composite copy; false when there is none (yet).
+  bool DrawComposite();
+  // Copies an unscaled texture's part, leaving out what later items cover, the opaque part
+  // without blending.
+  void DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint);
   void Geometry(SDL_Texture* texture);
+  void FillRect(const SDL_Rect& target, SDL_Color colour);
+  void AddCover(const SDL_Rect& target);
+  // The parts of target that no later item covers; target whole when it is cut too fine.
+  const std::vector<SDL_Rect>& Visible(const SDL_Rect& target);
+  void CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
+  // The cached scaled copy for the draw, made on its second frame in a row; null to draw directly.
+  const Copy* ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target);
+  SDL_Texture* ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const;
+  bool InsideClip(const SDL_Rect& target) const;
+  void FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target);
 
   SDL_Renderer* renderer_;
-  int height_ = 0;
+  SdlTextureFactory& factory_;
+  int width_ = 0, height_ = 0;
+  std::optional<SDL_Rect> clip_;
+  bool recording_ = false, plain_ = false;
+  int item_ = 0;
+  std::vector<std::pair<int, SDL_Rect>> covers_;  // by item, in draw order
+  std::vector<SDL_Rect> visible_, cut_;
+  int64_t frame_ = 0;
+  std::map<CopyKey, Copy> copies_;
+  std::map<CopyKey, int64_t> asked_;  // scaled draws without a copy yet: the frame last asked
+  bool grouping_ = false, groupable_ = true;
+  std::vector<Piece> pieces_;
+  std::map<std::vector<int>, Copy> composites_;
+  std::map<std::vector<int>, int64_t> askedComposites_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlPictureTextures.h"
 
+#include <vector>
+
 namespace engine {
 
 SDL_Texture* SdlPictureTextures::Get(const PicturePtr& picture) {
@@ -9,8 +11,12 @@ SDL_Texture* SdlPictureTextures::Get(const PicturePtr& picture) {
     textures_.erase(it);
     it = textures_.end();
   }
-  if (it == textures_.end())
+  if (it == textures_.end()) {
     it = textures_.emplace(picture.get(), Entry{picture, factory_.FromPicture(*picture, "a picture")}).first;
+    // Pictures are made by the decoder and shared read-only; no one but a renderer reads their
+    // pixels, and this one has them now.
+    if (releasePixels_ && it->second.texture) std::vector<uint8_t>().swap(const_cast<Picture&>(*picture).rgba);
+  }
   return it->second.texture.get();
 }
 

@@ -9,10 +9,14 @@
 namespace engine {
 
 // The textures of decoded pictures (RawImage), one per picture for as long as the picture lives.
-// A damaged picture is reported once and has no texture.
+// A damaged picture is reported once and has no texture. Where this is the only renderer that
+// reads pictures (the window), a picture's pixels are let go once they are in its texture, so that
+// a picture is held once, not twice.
 class SdlPictureTextures {
  public:
   explicit SdlPictureTextures(SdlTextureFactory& factory) : factory_(factory) {}
+
+  void ReleasePixels(bool release) { releasePixels_ = release; }
 
   // Null when the picture has no texture.
   SDL_Texture* Get(const PicturePtr& picture);
@@ -25,6 +29,7 @@ class SdlPictureTextures {
     TexturePtr texture;
   };
   SdlTextureFactory& factory_;
+  bool releasePixels_ = false;
   std::map<const Picture*, Entry> textures_;
 };
 

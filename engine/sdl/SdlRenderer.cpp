@@ -57,27 +57,38 @@ Vec2 Boundary(const Rect& local, float degrees) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SpriteManifest sprites, std::filesystem::path fontDir)
-    : painter_(renderer),
-      manifest_(std::move(sprites)),
+    : manifest_(std::move(sprites)),
       factory_(renderer),
+      painter_(renderer, factory_),
       sprites_(manifest_, factory_),
       pictures_(factory_),
       texts_(std::move(fontDir), factory_) {}
 
 void SdlRenderer::Draw(const DrawList& list) {
-  painter_.Begin(kBackground);
-  std::optional<Rect> clip;
-  for (const DrawItem& item : list.Items()) {
-    if (item.clip != clip) {
-      clip = item.clip;
-      painter_.Clip(clip);
+  auto paintAll = [&] {
+    std::optional<Rect> clip;
+    const std::vector<DrawItem>& items = list.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DrawItem& item = items[i];
+      if (item.clip != clip) {
+        clip = item.clip;
+        painter_.Clip(clip);
+      }
+      if (clip && (clip->Size().x <= 0 || clip->Size().y <= 0)) continue;  // clipped away
+      painter_.Item(int(i));
+      Paint(item);
     }
-    if (clip && (clip->Size().x <= 0 || clip->Size().y <= 0)) continue;  // clipped away
-    Paint(item);
-  }
-  if (clip) painter_.Clip(std::nullopt);
+    if (clip) painter_.Clip(std::nullopt);
+  };
+  painter_.Record();
+  paintAll();
+  painter_.Begin(kBackground);
+  paintAll();
+  painter_.Item(int(list.Items().size()));
   texts_.EndFrame();
+  sprites_.EndFrame();
   pictures_.Sweep();
+  painter_.End();
 }
 
 void SdlRenderer::DrawLabel(std::string_view text, const TextStyle& style, const Rect& screen) {
@@ -115,6 +126,7 @@ void SdlRenderer::PaintSliced(SDL_Texture* texture, const DrawItem& item, const 
   const float ys[] = {local.min.y, local.min.y + border.bottom * fitY, local.max.y - border.top * fitY, local.max.y};
   const int sourceX[] = {0, int(border.left), size.width - int(border.right), size.width};
   const int sourceY[] = {size.height, size.height - int(border.bottom), int(border.top), 0};  // along ys, y down
+  painter_.BeginPieces();
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
       SDL_Rect source{sourceX[column], sourceY[row + 1], sourceX[column + 1] - sourceX[column],
@@ -123,6 +135,7 @@ void SdlRenderer::PaintSliced(SDL_Texture* texture, const DrawItem& item, const 
       if (piece.Size().x > 0 && piece.Size().y > 0) painter_.Quad(texture, source, item.world, piece, item.color);
     }
   }
+  painter_.EndPieces();
 }
 
 // Horizontal and vertical fills show the part of the image from the origin side; radial ones a

@@ -36,6 +36,12 @@ class SdlRenderer {
 
   // Textures made so far, of every kind.
   int TexturesCreated() const { return factory_.Created(); }
+  // Lets pictures' pixels go once they are in textures: for the one renderer that reads them.
+  void ReleasePicturePixels(bool release) { pictures_.ReleasePixels(release); }
+  // Draws every texture blended and directly, as SDL does by default (see SdlPainter::Plain).
+  void Plain(bool plain) { painter_.Plain(plain); }
+  // The painter's scaled copies held now.
+  size_t CachedCopies() const { return painter_.CachedCopies(); }
 
  private:
   void Paint(const DrawItem& item);
@@ -47,9 +53,9 @@ class SdlRenderer {
   void PaintText(const DrawItem& item, const Text& text);
   void PaintParticles(const DrawItem& item);
 
-  SdlPainter painter_;
   SpriteManifest manifest_;
   SdlTextureFactory factory_;
+  SdlPainter painter_;
   SdlSpriteTextures sprites_;
   SdlPictureTextures pictures_;
   SdlTextRenderer texts_;

@@ -10,8 +10,16 @@ namespace engine {
 
 SDL_Texture* SdlSpriteTextures::Get(std::string_view name) {
   auto it = textures_.find(name);
-  if (it == textures_.end()) it = textures_.emplace(std::string(name), Load(name)).first;
-  return it->second.get();
+  if (it == textures_.end()) it = textures_.emplace(std::string(name), Entry{Load(name), frame_}).first;
+  it->second.lastDrawn = frame_;
+  return it->second.texture.get();
+}
+
+void SdlSpriteTextures::EndFrame() {
+  ++frame_;
+  std::erase_if(textures_, [this](const auto& entry) {
+    return entry.second.texture && frame_ - entry.second.lastDrawn > kKeepFrames;
+  });
 }
 
 TexturePtr SdlSpriteTextures::Load(std::string_view name) {
@@ -32,7 +40,12 @@ TexturePtr SdlSpriteTextures::Load(std::string_view name) {
                           "; drawn as a plain rectangle"));
     return nullptr;
   }
-  return factory_.FromPicture(*decoded.picture, Log::Cat("sprite \"", name, "\""));
+  // The middle of a 9-sliced sprite is most often of one colour: then it draws as a fill.
+  const SpriteBorder& border = sprite->info.border;
+  const Picture& picture = *decoded.picture;
+  SDL_Rect middle{int(border.left), int(border.top), picture.width - int(border.left) - int(border.right),
+                  picture.height - int(border.top) - int(border.bottom)};
+  return factory_.FromPicture(picture, Log::Cat("sprite \"", name, "\""), border.IsZero() ? nullptr : &middle);
 }
 
 }  // namespace engine

@@ -2,26 +2,36 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <string_view>
+
 #include "engine/content/Picture.h"
 #include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 
-// Makes the textures of one SDL renderer, smoothly scaled and alpha blended, and counts them
-// so that a test can check that a steady screen makes none.
+// Makes the textures of one SDL renderer, smoothly scaled, and counts them so that a test can
+// check that a steady screen makes none. Each texture carries its TextureFacts: an opaque one is
+// drawn without blending, and in the target's own pixel format where the renderer has it, so
+// that SDL's software renderer copies it without converting a pixel.
 class SdlTextureFactory {
  public:
-  explicit SdlTextureFactory(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit SdlTextureFactory(SDL_Renderer* renderer);
 
   // Null (and a warning naming what) when the picture is inconsistent or the renderer refuses it.
-  TexturePtr FromPicture(const Picture& picture, std::string_view what);
+  // A part of the picture that may be of one colour can be named, to be told to the painter.
+  TexturePtr FromPicture(const Picture& picture, std::string_view what, const SDL_Rect* part = nullptr);
   TexturePtr FromSurface(SDL_Surface* surface, std::string_view what);
+  // A texture to draw into (a cache of something drawn scaled), in the format of `like`; not
+  // counted among the textures made.
+  TexturePtr Target(SDL_Texture* like, int width, int height);
 
   int Created() const { return created_; }
 
  private:
-  TexturePtr Finish(SDL_Texture* texture, std::string_view what);
+  TexturePtr Finish(SDL_Texture* texture, TextureFacts facts, std::string_view what);
   SDL_Renderer* renderer_;
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
   int created_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/sdl/SdlWindow.h"
 
+#include <SDL_image.h>
 #include <strings.h>
 
 #include "engine/core/Log.h"
@@ -46,6 +47,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(Runtime& runtime, const Config& confi
   // raise the screen keyboard over the board, so only where there is none.
   if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
   window->renderer_ = std::make_unique<SdlRenderer>(window->sdlRenderer_.get(), std::move(sprites), fontDir);
+  window->renderer_->ReleasePicturePixels(true);
   window->FollowSize();
   return window;
 }
@@ -81,6 +83,29 @@ bool SdlWindow::PumpEvents() {
 void SdlWindow::Draw() {
   list_.Build(runtime_.World());
   renderer_->Draw(list_);
+}
+
+bool SdlWindow::SavePng(const std::filesystem::path& file) {
+  Draw();
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_.get(), &width, &height);
+  SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!frame ||
+      SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) != 0) {
+    Log::Error(Log::Cat("screenshot: cannot read the window's frame: ", SDL_GetError()));
+    return false;
+  }
+  // Read back opaque: the frame's alpha means nothing.
+  SDL_SetSurfaceBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + y * frame->pitch);
+    for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+  }
+  if (IMG_SavePNG(frame.get(), file.c_str()) != 0) {
+    Log::Error(Log::Cat("screenshot: cannot write ", file, ": ", IMG_GetError()));
+    return false;
+  }
+  return true;
 }
 
 void SdlWindow::Present() {

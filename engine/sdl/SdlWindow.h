@@ -40,6 +40,9 @@ class SdlWindow {
   // Draws the runtime's world; call from Runtime::onDraw.
   void Draw();
   SdlRenderer& Renderer() { return *renderer_; }
+  // Draws the runtime's world and writes the frame as PNG (before it is shown); false with an
+  // error line. The window draws its own screenshots, since pictures live only in its textures.
+  bool SavePng(const std::filesystem::path& file);
   // Shows the frame; paced, it then waits out the rest of a 1/60 s frame where vsync did not.
   void Present();
 

@@ -244,6 +244,9 @@ void LevelController::release() {
   unlift(deleteBtn);
   for (auto* slot : solutions) slot->Destroy();
   solutions.clear();
+  if (_4Pics)
+    for (size_t i = 0; i < _4Pics->ChildCount(); ++i)
+      if (auto* picture = _4Pics->Child(i)->GetComponent<PictureController>()) picture->ReleaseImage();
   GetNode()->SetActive(false);
   currSavedData.reset();
 }

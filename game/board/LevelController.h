@@ -8,9 +8,9 @@
 
 #include "engine/content/Picture.h"
 #include "engine/core/Event.h"
-#include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Runtime.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "game/board/LetterDesp.h"
@@ -49,7 +49,6 @@ class LevelController : public engine::Component {
   std::vector<engine::Node*> scaleTargets;
   std::array<std::string, kPoolSize> allLetters;
   std::optional<SaveData> currSavedData;
-  engine::Random rng;
   bool success = false;
   bool deleted = false;
   int32_t hintTimes = 0;
@@ -106,11 +105,12 @@ class LevelController : public engine::Component {
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;
   void Dump(nlohmann::json& out) const override;
 
-  // Fisher-Yates with rng: each element is swapped with one drawn from those not yet placed.
+  // Fisher-Yates with the game's random numbers (so that a seeded run repeats): each element is swapped with one drawn
+  // from those not yet placed.
   template <typename List>
   void Shuffle(List& list) {
     for (int k = static_cast<int>(list.size()); k > 0;) {
-      int j = rng.Range(0, k);
+      int j = engine::Runtime::Get().random.Range(0, k);
       auto picked = list[j];
       --k;
       list[j] = list[k];

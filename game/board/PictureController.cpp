@@ -43,6 +43,10 @@ void PictureController::SetImage(engine::PicturePtr img, GameType type) {
   setOrder(kRestOrder);
 }
 
+void PictureController::ReleaseImage() {
+  if (image) image->Texture(nullptr);
+}
+
 void PictureController::OnPictureClick() {
   if (gameType == GameType::Daily) return;
   MusicController::PlayMusicByName("click", 1, 1);

@@ -24,6 +24,8 @@ class PictureController : public engine::Component {
   GameType gameType = GameType::Main;
 
   void SetImage(engine::PicturePtr img, GameType gameType);
+  // Lets go of the picture, so that a board put away holds no decoded pixels.
+  void ReleaseImage();
   void OnPictureClick();
 
   std::string_view TypeName() const override { return "PictureController"; }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/content/ImageDecoder.h"
 #include "engine/core/Log.h"
@@ -26,6 +29,7 @@ struct ClassState {
   uint64_t generation = 0;
   std::vector<std::unique_ptr<LoadedABAssets>> loaded;
   std::deque<int32_t> preloadQ;
+  uint64_t uses = 0;
 };
 
 // Beside each download's URL: a failure reads differently without any network at all.
@@ -38,7 +42,7 @@ void LogReachability() {
 ClassState& State() {
   static ClassState state;
   uint64_t generation = engine::Runtime::Get().Generation();
-  if (state.generation != generation) state = ClassState{generation, {}, {}};
+  if (state.generation != generation) state = ClassState{generation, {}, {}, 0};
   return state;
 }
 
@@ -75,6 +79,49 @@ void ResourcesManager::Awake() {
 
 void ResourcesManager::Start() { StartRoutine(DownloadWorker()); }
 
+void ResourcesManager::Touch(LoadedABAssets& record) { record.lastUsed = ++State().uses; }
+
+void ResourcesManager::ReturnMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+size_t ResourcesManager::CacheBytes() {
+  double bytes = engine::Settings::Current().Get<double>("content.cacheBytes", double(kDefaultCacheBytes));
+  return bytes >= 0 && bytes < 1e15 ? size_t(bytes) : kDefaultCacheBytes;
+}
+
+size_t ResourcesManager::OpenBytes() {
+  size_t total = 0;
+  for (auto& record : loaded()) total += record->packageBytes;
+  return total;
+}
+
+bool ResourcesManager::KeepWithinBound(const LoadedABAssets* keep) {
+  auto& list = loaded();
+  size_t bound = CacheBytes(), total = OpenBytes();
+  // The level entered last (and what was fetched since) stays, so that its board can be built.
+  uint64_t latest = State().uses;
+  bool evicted = false;
+  while (total > bound) {
+    auto oldest = list.end();
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->get() != keep && (*it)->lastUsed < latest &&
+          (oldest == list.end() || (*it)->lastUsed < (*oldest)->lastUsed))
+        oldest = it;
+    if (oldest == list.end()) break;
+    std::unique_ptr<LoadedABAssets> record = std::move(*oldest);
+    list.erase(oldest);
+    total -= record->packageBytes;
+    engine::Log::Info("package " + record->mapId + " of level " + record->levelId +
+                      " evicted: open packages are over the bound of " + std::to_string(bound) + " bytes");
+    record->Destroy();
+    evicted = true;
+  }
+  return evicted;
+}
+
 float ResourcesManager::sceneSeconds() { return static_cast<float>(engine::Runtime::Get().clock.SceneTime()); }
 
 LoadedABAssets* ResourcesManager::FindLoaded(const std::string& mapId) {
@@ -89,6 +136,9 @@ engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType t
                                                    Callback onloaded, Callback onErrorRetry,
                                                    Callback onLoadErrorClose) {
   Trim();
+  // Only the level entered now is decoded; the others keep their packages as they came.
+  for (auto& open : loaded()) open->ReleaseDecoded();
+  ReturnMemory();
   if (type == GameType::Main) {
     if (auto id = ParseId(lvid)) AddToPreLoadQ(*id);
   }
@@ -119,6 +169,8 @@ engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType t
     onError(onErrorRetry, onLoadErrorClose, lvid);
     co_return;
   }
+  Touch(*record);
+  if (KeepWithinBound(record)) ReturnMemory();
   if (onloaded) onloaded();
 }
 
@@ -142,6 +194,7 @@ engine::Routine ResourcesManager::loadAssetBundle(std::string mapId, GameType ty
     co_return;
   }
   auto opened = engine::AssetPackage::Open(request->Bytes(), mapId);
+  size_t bytes = request->Bytes().size();
   request->Dispose();
   if (!opened) {
     LogEmptyPackage(mapId, opened.error);
@@ -149,7 +202,10 @@ engine::Routine ResourcesManager::loadAssetBundle(std::string mapId, GameType ty
     onError(onErrorRetry, onLoadErrorClose, lvid);
     co_return;
   }
-  loaded().push_back(std::make_unique<LoadedABAssets>(mapId, opened.package, lvid, type, sceneSeconds()));
+  auto record = std::make_unique<LoadedABAssets>(mapId, opened.package, lvid, type, sceneSeconds());
+  record->packageBytes = bytes;
+  Touch(*record);
+  loaded().push_back(std::move(record));
   if (onloaded) onloaded();
 }
 
@@ -189,6 +245,7 @@ void ResourcesManager::Trim() {
     }
   }
   for (auto& r : evicted) r->Destroy();
+  if (!evicted.empty()) ReturnMemory();
 }
 
 std::string ResourcesManager::getPathByPlatform(const std::string& fileName) {
@@ -248,11 +305,20 @@ engine::Routine ResourcesManager::DownloadWorker() {
     co_await request->UntilDone();
     bool failed = !request->Error().empty();
     engine::OpenedPackage opened;
-    if (!failed) opened = engine::AssetPackage::Open(request->Bytes(), mapId);
+    size_t bytes = 0;
+    if (!failed) {
+      opened = engine::AssetPackage::Open(request->Bytes(), mapId);
+      bytes = request->Bytes().size();
+    }
     request->Dispose();
     if (opened) {
       errWaitSec_ = kFirstRetryWait;
-      loaded().push_back(std::make_unique<LoadedABAssets>(mapId, opened.package, lvid, GameType::Main, sceneSeconds()));
+      auto record = std::make_unique<LoadedABAssets>(mapId, opened.package, lvid, GameType::Main, sceneSeconds());
+      record->packageBytes = bytes;
+      record->lastUsed = State().uses;  // as recent as the level entered last
+      LoadedABAssets* added = record.get();
+      loaded().push_back(std::move(record));
+      if (KeepWithinBound(added)) ReturnMemory();
       co_await engine::WaitSeconds{kStepRest};
       continue;
     }

@@ -23,6 +23,9 @@ class ResourcesManager : public engine::Component, public engine::SingleInstance
   static constexpr float timeWhenTrimTrigger = 100.0f;
   static constexpr size_t kTrimThreshold = 20;
   static constexpr int32_t kPreloadWindow = 10;
+  // The bound on the bytes of all open packages together (setting content.cacheBytes): beyond
+  // it the least recently used go, whatever their level.
+  static constexpr size_t kDefaultCacheBytes = 4u << 20;
 
   // Class-wide: they outlive scenes (and start empty with each run of the game).
   static std::vector<std::unique_ptr<LoadedABAssets>>& loaded();
@@ -38,6 +41,11 @@ class ResourcesManager : public engine::Component, public engine::SingleInstance
   static void AddToPreLoadQ(int32_t currLevelId);
   static bool alreadyCached(int32_t levelId);
   static void Trim();
+  // Evicts the least recently used packages but `keep` while all of them take more than the
+  // bound; true when it evicted any.
+  static bool KeepWithinBound(const LoadedABAssets* keep);
+  static size_t CacheBytes();
+  static size_t OpenBytes();
   static std::string platForm() { return ""; }
   // The address of a package among the game's own assets.
   static std::string getPathByPlatform(const std::string& fileName);
@@ -60,6 +68,9 @@ class ResourcesManager : public engine::Component, public engine::SingleInstance
   // The first open package of that name, or null.
   static LoadedABAssets* FindLoaded(const std::string& mapId);
   static float sceneSeconds();
+  static void Touch(LoadedABAssets& record);
+  // Hands freed memory back to the system, so that evicted levels do not stay resident.
+  static void ReturnMemory();
   float errWaitSec_ = 0.5f;
 };
 

@@ -1,8 +1,11 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "engine/sdl/AssetPaths.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/EngineComponents.h"
+#include "engine/ui/RawImage.h"
 
 namespace {
 
@@ -115,3 +119,41 @@ TEST_F(SdlWindowTest, WithoutADisplayNoInvisibleWindowOpens) {
 }
 
 }  // namespace
+
+// In the window a picture lives only as its texture: its pixels are let go once drawn, and the
+// window's own screenshots still show it.
+TEST_F(SdlWindowTest, PicturesLiveOnlyAsTexturesAndScreenshotsStillShowThem) {
+  window = Open({200, 100});
+  ASSERT_TRUE(window);
+  engine::Layouts::Build({{"name", "ui"},
+                          {"components", {{{"type", "Canvas"}}}},
+                          {"children",
+                           {{{"name", "picture"},
+                             {"anchorMin", {0, 0}},
+                             {"anchorMax", {0, 0}},
+                             {"pivot", {0, 0}},
+                             {"size", {100, 100}},
+                             {"components", {{{"type", "RawImage"}}}}}}}},
+                         nullptr);
+  auto picture = std::make_shared<engine::Picture>();
+  picture->width = picture->height = 2;
+  picture->rgba.assign(2 * 2 * 4, 0);
+  for (size_t i = 0; i < picture->rgba.size(); i += 4) picture->rgba[i] = picture->rgba[i + 3] = 255;  // red
+  rt.World().Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(picture);
+  rt.onDraw = [this] { window->Draw(); };
+  rt.Frame();
+  rt.onDraw = nullptr;
+  EXPECT_TRUE(picture->rgba.empty()) << "the texture holds the pixels now";
+
+  auto file = std::filesystem::temp_directory_path() / ("lumo-window-shot-" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(window->SavePng(file));
+  SDL_Surface* shot = IMG_Load(file.c_str());
+  ASSERT_TRUE(shot) << IMG_GetError();
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+  auto at = [&](int x, int y) { return static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x]; };
+  EXPECT_EQ(at(50, 50), 0xFFFF0000u) << "the picture";
+  EXPECT_EQ(at(150, 50), 0xFF000000u) << "the black beside it";
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(shot);
+  std::filesystem::remove(file);
+}

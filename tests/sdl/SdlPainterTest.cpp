@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/sdl/SdlSpriteTextures.h"
+#include "engine/sdl/TextureFacts.h"
+#include "engine/ui/RawImage.h"
+#include "sdl/RenderFixture.h"
+
+using namespace render_test;
+
+namespace {
+
+json Sprite(const std::string& sprite, json extra = json::object()) {
+  json image = {{"type", "Image"}, {"sprite", sprite}};
+  image.update(extra);
+  return {image};
+}
+
+// A picture on a card with rounded, soft corners: transparent outside, opaque inside.
+std::shared_ptr<engine::Picture> RoundedPicture(int side, float radius) {
+  auto picture = std::make_shared<engine::Picture>();
+  picture->width = picture->height = side;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float dx = std::max({radius - x - 0.5f, x + 0.5f - (side - radius), 0.f});
+      float dy = std::max({radius - y - 0.5f, y + 0.5f - (side - radius), 0.f});
+      float alpha = std::clamp(radius + 0.5f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+      picture->rgba.insert(picture->rgba.end(), {uint8_t(40 + x * 3), uint8_t(200 - y * 2), 90, uint8_t(alpha * 255)});
+    }
+  }
+  return picture;
+}
+
+class SdlPainter : public RenderTest {
+ protected:
+  std::vector<Rgb> Frame() const {
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(At(x, y));
+    return pixels;
+  }
+  engine::SdlRenderer& renderer() { return *frame().Renderer(); }
+};
+
+// The cheap ways (no blending for opaque things, fills for one colour, scaled copies, skipping
+// what is covered) must draw what plain blended drawing draws, to the last bit.
+TEST_F(SdlPainter, CheapWaysDrawExactlyWhatPlainDrawingDraws) {
+  Build(Canvas("ui", {Box("background", 0, 0, 400, 400, Sprite("background")),
+                      Box("card", 20, 20, 360, 360, Sprite("plate", {{"imageType", "Sliced"}, {"color", "#E9E3FF33"}})),
+                      Box("frame", 40, 200, 150, 150, Sprite("picture_frame", {{"imageType", "Sliced"}}),
+                          {Box("picture", 10, 10, 130, 130, {{{"type", "RawImage"}}})}),
+                      Box("tile", 220, 220, 75, 75, Sprite("tile", {{"imageType", "Sliced"}})),
+                      Box("coin", 300, 300, 48, 48, Sprite("coin")),
+                      Box("label", 40, 40, 300, 60, {{{"type", "Text"}, {"text", "¡Genial!"}, {"fontSize", 40}}}),
+                      Box("dim", 0, 0, 400, 400, Sprite("white", {{"color", "#00000099"}})),
+                      Box("panel", 100, 60, 200, 180, Sprite("panel", {{"imageType", "Sliced"}})),
+                      Box("fading", 120, 80, 64, 64, Sprite("coin", {{"color", "#FFFFFF80"}}))}));
+  rt.Find("ui/frame/picture")->GetComponent<engine::RawImage>()->Texture(RoundedPicture(96, 18));
+
+  renderer().Plain(true);
+  Draw();
+  std::vector<Rgb> plain = Frame();
+  renderer().Plain(false);
+  Draw();  // draws directly, and asks for copies of the steady scaled draws
+  EXPECT_EQ(Frame(), plain) << "drawn directly";
+  Draw();  // makes the copies
+  Draw();  // draws from them
+  EXPECT_GT(renderer().CachedCopies(), 5u);
+  EXPECT_EQ(Frame(), plain) << "drawn from the copies";
+}
+
+TEST_F(SdlPainter, ScaledCopiesAreMadeForSteadySizesOnlyAndFreedWhenUnused) {
+  Build(Canvas("ui", {Box("coin", 0, 0, 50, 50, Sprite("coin"))}));
+  engine::Node* coin = rt.Find("ui/coin");
+  for (int i = 0; i < 6; ++i) {
+    coin->SizeDelta({50.f + i, 50.f + i});  // a pop-in: a new size every frame
+    Draw();
+  }
+  EXPECT_EQ(renderer().CachedCopies(), 0u);
+  Draw();
+  Draw();
+  EXPECT_EQ(renderer().CachedCopies(), 1u);
+  coin->SetActive(false);
+  for (int i = 0; i <= engine::SdlPainter::kKeepFrames; ++i) Draw();
+  EXPECT_EQ(renderer().CachedCopies(), 0u);
+}
+
+TEST_F(SdlPainter, SpritesOfAScreenLeftAreFreedAndDecodedAgainWhenItComesBack) {
+  Build(Canvas("ui", {Box("coin", 0, 0, 128, 128, Sprite("coin"))}));
+  engine::Node* coin = rt.Find("ui/coin");
+  Draw();
+  int made = renderer().TexturesCreated();
+  Rgb shown = At(64, 64);
+  coin->SetActive(false);
+  for (int i = 0; i <= engine::SdlSpriteTextures::kKeepFrames; ++i) Draw();
+  coin->SetActive(true);
+  Draw();
+  EXPECT_EQ(renderer().TexturesCreated(), made + 1);
+  EXPECT_EQ(At(64, 64), shown) << "drawn again, from a new texture";
+}
+
+TEST(TextureFacts, OpaquePartIsTheLargestEvenlyInsetRectangleOfFullAlpha) {
+  auto rounded = RoundedPicture(40, 10);
+  SDL_Rect inside = engine::TextureFacts::FindOpaquePart(rounded->rgba.data(), 40, 40, 160);
+  EXPECT_GT(inside.x, 0);
+  EXPECT_LT(inside.x, 10) << "a corner's radius insets less than itself";
+  EXPECT_EQ(inside.w, 40 - 2 * inside.x);
+  for (int y = inside.y; y < inside.y + inside.h; ++y)
+    for (int x = inside.x; x < inside.x + inside.w; ++x) ASSERT_EQ(rounded->rgba[(y * 40 + x) * 4 + 3], 255);
+
+  std::vector<uint8_t> solid(8 * 4 * 4, 255), hollow = solid;
+  EXPECT_EQ(engine::TextureFacts::FindOpaquePart(solid.data(), 8, 4, 32).w, 8);
+  hollow[(2 * 8 + 4) * 4 + 3] = 0;  // a see-through pixel in the middle
+  EXPECT_EQ(engine::TextureFacts::FindOpaquePart(hollow.data(), 8, 4, 32).w, 0);
+}
+
+}  // namespace

@@ -380,7 +380,6 @@ std::string DailyPage::cellState(const engine::Node* cell) const {
 
 void DailyPage::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   PageBase::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
   auto nodes = [&](const char* key, std::vector<engine::Node*>& out) {
     out.clear();
     auto it = props.find(key);
@@ -406,13 +405,12 @@ void DailyPage::Load(const nlohmann::json& props, const engine::LayoutContext& c
       engine::Log::Error(engine::Log::Cat("layout: the daily page's ", key, " needs ", kGiftCount, " whole numbers"));
   };
   nodes("rows", rows);
-  lastBtn = node("lastBtn");
-  nextBtn = node("nextBtn");
-  playBtn = node("playBtn");
-  vedioPlayBtn = node("vedioPlayBtn");
-  if (props.contains("currDateTxt")) currDateTxt = ctx.ResolveComponent<engine::Text>(GetNode(), props["currDateTxt"]);
-  if (props.contains("currProgress"))
-    currProgress = ctx.ResolveComponent<engine::Image>(GetNode(), props["currProgress"]);
+  lastBtn = ctx.Optional(GetNode(), props, "lastBtn");
+  nextBtn = ctx.Optional(GetNode(), props, "nextBtn");
+  playBtn = ctx.Optional(GetNode(), props, "playBtn");
+  vedioPlayBtn = ctx.Optional(GetNode(), props, "vedioPlayBtn");
+  currDateTxt = ctx.Optional<engine::Text>(GetNode(), props, "currDateTxt");
+  currProgress = ctx.Optional<engine::Image>(GetNode(), props, "currProgress");
   EnterFromPlay = engine::layout::Get<bool>(props, "EnterFromPlay", false);
   if (props.contains("earlyColor")) earlyColor = engine::layout::ToColor(props["earlyColor"], earlyColor);
   if (props.contains("laterColor")) laterColor = engine::layout::ToColor(props["laterColor"], laterColor);
@@ -420,17 +418,17 @@ void DailyPage::Load(const nlohmann::json& props, const engine::LayoutContext& c
   nodes("gifts", gifts);
   if (gifts.size() != size_t(kGiftCount))
     engine::Log::Error(engine::Log::Cat("layout: the daily page has ", gifts.size(), " gifts instead of ", kGiftCount));
-  if (props.contains("endDays")) endDays = ctx.ResolveComponent<engine::Text>(GetNode(), props["endDays"]);
+  endDays = ctx.Optional<engine::Text>(GetNode(), props, "endDays");
   ints("giftsIntervals", giftsIntervals);
   ints("giftsReward", giftsReward);
-  giftRewards = node("giftRewards");
+  giftRewards = ctx.Optional(GetNode(), props, "giftRewards");
 
   buttons_.clear();
   auto paths = props.find("buttons");
   if (paths == props.end() || !paths->is_object()) return;
   for (const auto& role : kButtonRoles) {
     if (!paths->contains(role.handler)) continue;
-    if (auto* button = ctx.ResolveComponent<engine::Button>(GetNode(), (*paths)[role.handler]))
+    if (auto* button = ctx.Optional<engine::Button>(GetNode(), *paths, role.handler))
       buttons_.push_back({button, role.onClick});
     else
       engine::Log::Warning(engine::Log::Cat("layout: the daily page has no button for ", role.handler));

@@ -57,8 +57,8 @@ void CreditsPopController::OnCloseClick() {
 
 void CreditsPopController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  if (props.contains("list")) list = ctx.ResolveComponent<engine::Text>(GetNode(), props["list"]);
-  if (props.contains("closeBtn")) closeBtn = ctx.ResolveComponent<engine::Button>(GetNode(), props["closeBtn"]);
+  list = ctx.Optional<engine::Text>(GetNode(), props, "list");
+  closeBtn = ctx.Optional<engine::Button>(GetNode(), props, "closeBtn");
 }
 
 }  // namespace game

@@ -228,21 +228,16 @@ engine::Routine Achievements::countDownTime(double timeInSeconds) {
 
 void Achievements::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto button = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Button>(GetNode(), props[key]) : nullptr;
-  };
-  dailyContents = node("dailyContents");
-  mainContents = node("mainContents");
-  if (props.contains("timeLeftToday"))
-    timeLeftToday = ctx.ResolveComponent<engine::Text>(GetNode(), props["timeLeftToday"]);
-  dailyBtn = button("dailyBtn");
-  MainBtn = button("MainBtn");
-  closeBtn = button("closeBtn");
-  dailyRedP = node("dailyRedP");
-  mainRedP = node("mainRedP");
-  homeRedP = node("homeRedP");
-  if (props.contains("window")) window = ctx.ResolveComponent<PopWindow>(GetNode(), props["window"]);
+  dailyContents = ctx.Optional(GetNode(), props, "dailyContents");
+  mainContents = ctx.Optional(GetNode(), props, "mainContents");
+  timeLeftToday = ctx.Optional<engine::Text>(GetNode(), props, "timeLeftToday");
+  dailyBtn = ctx.Optional<engine::Button>(GetNode(), props, "dailyBtn");
+  MainBtn = ctx.Optional<engine::Button>(GetNode(), props, "MainBtn");
+  closeBtn = ctx.Optional<engine::Button>(GetNode(), props, "closeBtn");
+  dailyRedP = ctx.Optional(GetNode(), props, "dailyRedP");
+  mainRedP = ctx.Optional(GetNode(), props, "mainRedP");
+  homeRedP = ctx.Optional(GetNode(), props, "homeRedP");
+  window = ctx.Optional<PopWindow>(GetNode(), props, "window");
   dailyRowPrefab = engine::layout::Get<std::string>(props, "dailyRowPrefab", dailyRowPrefab);
   mainRowPrefab = engine::layout::Get<std::string>(props, "mainRowPrefab", mainRowPrefab);
   // The rows are the task rows of each list, in the layout's order.
@@ -252,8 +247,8 @@ void Achievements::Load(const nlohmann::json& props, const engine::LayoutContext
     for (size_t i = 0; i < list->ChildCount(); ++i)
       if (auto* row = list->Child(i)->GetComponent<TaskController>()) rows.push_back(row);
   };
-  dailyList_ = node("dailyTaskContollers");
-  mainList_ = node("mainTaskControllers");
+  dailyList_ = ctx.Optional(GetNode(), props, "dailyTaskContollers");
+  mainList_ = ctx.Optional(GetNode(), props, "mainTaskControllers");
   rowsOf(dailyList_, dailyTaskContollers);
   rowsOf(mainList_, mainTaskControllers);
 }

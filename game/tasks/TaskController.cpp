@@ -324,24 +324,17 @@ std::string TaskController::getTaskDesp() const {
 
 void TaskController::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {
   Component::Load(props, ctx);
-  auto node = [&](const char* key) { return props.contains(key) ? ctx.Resolve(GetNode(), props[key]) : nullptr; };
-  auto text = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Text>(GetNode(), props[key]) : nullptr;
-  };
-  auto button = [&](const char* key) {
-    return props.contains(key) ? ctx.ResolveComponent<engine::Button>(GetNode(), props[key]) : nullptr;
-  };
-  if (props.contains("pro")) pro = ctx.ResolveComponent<engine::Image>(GetNode(), props["pro"]);
-  coinNum = text("coinNum");
-  taskDesp = text("taskDesp");
-  proDesp = text("proDesp");
-  mainState = text("mainState");
-  daily_Go = button("daily_Go");
-  daily_Claim = button("daily_Claim");
-  daily_Claimed = node("daily_Claimed");
-  main_noClaim = node("main_noClaim");
-  main_claim = button("main_claim");
-  main_claimed = node("main_claimed");
+  pro = ctx.Optional<engine::Image>(GetNode(), props, "pro");
+  coinNum = ctx.Optional<engine::Text>(GetNode(), props, "coinNum");
+  taskDesp = ctx.Optional<engine::Text>(GetNode(), props, "taskDesp");
+  proDesp = ctx.Optional<engine::Text>(GetNode(), props, "proDesp");
+  mainState = ctx.Optional<engine::Text>(GetNode(), props, "mainState");
+  daily_Go = ctx.Optional<engine::Button>(GetNode(), props, "daily_Go");
+  daily_Claim = ctx.Optional<engine::Button>(GetNode(), props, "daily_Claim");
+  daily_Claimed = ctx.Optional(GetNode(), props, "daily_Claimed");
+  main_noClaim = ctx.Optional(GetNode(), props, "main_noClaim");
+  main_claim = ctx.Optional<engine::Button>(GetNode(), props, "main_claim");
+  main_claimed = ctx.Optional(GetNode(), props, "main_claimed");
 }
 
 void TaskController::Dump(nlohmann::json& out) const {

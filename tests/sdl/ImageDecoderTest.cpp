@@ -1,14 +1,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/content/ImageDecoder.h"
 #include "support/LogCapture.h"
@@ -182,4 +181,28 @@ TEST(DecodePicture, BadBytesGiveAnErrorAndOneWarning) {
   LogCapture log;
   EXPECT_FALSE(DecodePicture(nullptr, 0));
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+namespace {
+
+// The header check reads what a file claims to be; the decoder must not then look again and
+// find another format in it. These start as a lossy WebP of 257 x 257 (no NUL byte before the
+// text, as SDL_image's SVG sniffing needs) and go on as an SVG of the stated side.
+std::string SvgPosingAsWebp(int side) {
+  std::string bytes = "RIFF\x01\x01\x01\x01WEBPVP8 \x01\x01\x01\x01\x01\x01\x01\x9D\x01\x2A\x01\x01\x01\x01 ";
+  bytes += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(side) + "\" height=\"" +
+           std::to_string(side) + "\"><rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>";
+  return bytes;
+}
+
+}  // namespace
+
+TEST(DecodePicture, AnotherFormatBehindAPictureHeaderNeverReachesItsDecoder) {
+  for (int side : {16, 300}) {
+    SCOPED_TRACE(side);
+    LogCapture log;
+    auto decoded = DecodePicture(SvgPosingAsWebp(side));
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  }
 }

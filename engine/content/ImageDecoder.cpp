@@ -44,6 +44,20 @@ std::optional<Header> ReadPngHeader(const uint8_t* p, size_t size) {
   return Header{"PNG", BigEndian(p + 16, 4), BigEndian(p + 20, 4), IMG_LoadPNG_RW};
 }
 
+// SDL_image's PNG reader ignores a short read, so a chunk that claims more bytes than the file
+// holds has libpng read stale bytes as further chunks, for minutes. Every chunk must lie within
+// the file, up to the closing IEND.
+bool PngChunksInside(const uint8_t* p, size_t size) {
+  size_t at = 8;
+  while (size - at >= 12) {
+    uint32_t length = BigEndian(p + at, 4);
+    if (length > size - at - 12) return false;
+    if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + size_t{length};
+  }
+  return false;
+}
+
 bool IsStartOfFrame(uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
@@ -132,6 +146,9 @@ DecodedPicture DecodePicture(const void* bytes, size_t size, int maxSide) {
   const auto* p = static_cast<const uint8_t*>(bytes);
   auto header = p && size <= INT_MAX ? ReadHeader(p, size) : std::nullopt;
   if (!header) return Fail(Log::Cat("not a PNG, JPEG or WebP picture (", size, " bytes)"));
+  if (header->decode == IMG_LoadPNG_RW && !PngChunksInside(p, size)) {
+    return Fail(Log::Cat("PNG of ", size, " bytes has a chunk past its end or no end chunk"));
+  }
   if (!FitsBound(header->width, header->height, bound)) {
     return Fail(Log::Cat(header->type, " of ", header->width, " x ", header->height, " pixels is outside 1 to ", bound,
                          " pixels a side"));

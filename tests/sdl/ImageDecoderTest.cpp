@@ -168,6 +168,9 @@ TEST(DecodePicture, BadBytesGiveAnErrorAndOneWarning) {
       {"one pixel too tall", Png(1, 4097)},
       {"header claiming a huge picture", WithClaimedSize(png, 100000, 100000)},
       {"header claiming no width", WithClaimedSize(png, 0, 64)},
+      {"PNG without its end chunk", png.substr(0, png.size() - 12)},
+      {"a chunk claiming more than the file holds",
+       ReadFile(fs::path(LUMO_TEST_FIXTURES) / "pictures" / "bkgd-past-the-end.png")},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
@@ -179,7 +182,7 @@ TEST(DecodePicture, BadBytesGiveAnErrorAndOneWarning) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   }
   LogCapture log;
-  EXPECT_FALSE(DecodePicture(nullptr, 0));
+  EXPECT_FALSE(DecodePicture(nullptr, size_t{0}));
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 

@@ -48,9 +48,9 @@ void Settings::WarnUnusable(std::string_view key, const nlohmann::json& value) {
   static std::set<std::string, std::less<>> warned;
   std::lock_guard lock(mutex);
   if (!warned.emplace(key).second) return;
-  std::string shown = value.dump();
-  if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-  Log::Warning(Log::Cat("settings: ", key, " = ", shown, " is not a usable value here; using the default"));
+  // The value itself is never shown: some settings (the package salt) stay out of the log.
+  Log::Warning(
+      Log::Cat("settings: the ", value.type_name(), " at ", key, " is not a usable value here; using the default"));
 }
 
 const nlohmann::json* Settings::Find(std::string_view key) const {

@@ -1,0 +1,32 @@
+#include "app/StartupNotice.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+#include "engine/core/Log.h"
+
+namespace app {
+
+bool TellBeforePlay(const std::string& message, bool window, bool canPlay) {
+  engine::Log::Error("notice: " + message);
+  std::cerr << "lumo: " << message << "\n";
+  if (!window) return canPlay;
+  const SDL_MessageBoxButtonData play{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Jugar sin guardar"};
+  const SDL_MessageBoxButtonData quit{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | (canPlay ? 0u : 1u), 0, "Salir"};
+  const SDL_MessageBoxButtonData buttons[] = {quit, play};
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, "Lumo", message.c_str(),
+                               canPlay ? 2 : 1,        buttons, nullptr};
+  // The dialog needs the video subsystem; the window that follows opens it again.
+  const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  int pressed = 0;
+  const int shown = SDL_ShowMessageBox(&box, &pressed);
+  if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (shown != 0) {
+    engine::Log::Warning(std::string("notice: no dialog could show it: ") + SDL_GetError());
+    return canPlay;
+  }
+  return canPlay && pressed == 1;
+}
+
+}  // namespace app

@@ -7,6 +7,27 @@
 #include "engine/core/Log.h"
 
 namespace app {
+namespace {
+
+// The system's dialog draws each line as it is: break at spaces into lines of about 60 bytes.
+std::string Wrapped(const std::string& text) {
+  std::string out;
+  size_t lineStart = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (out.size() - lineStart + (end - at) > 60 && out.size() > lineStart) {
+      out.back() = '\n';
+      lineStart = out.size();
+    }
+    out.append(text, at, end - at);
+    if (end < text.size()) out += ' ';
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
 
 bool TellBeforePlay(const std::string& message, bool window, bool canPlay) {
   engine::Log::Error("notice: " + message);

@@ -36,8 +36,9 @@ bool TellBeforePlay(const std::string& message, bool window, bool canPlay) {
   const SDL_MessageBoxButtonData play{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Jugar sin guardar"};
   const SDL_MessageBoxButtonData quit{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | (canPlay ? 0u : 1u), 0, "Salir"};
   const SDL_MessageBoxButtonData buttons[] = {quit, play};
-  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, "Lumo", message.c_str(),
-                               canPlay ? 2 : 1,        buttons, nullptr};
+  const std::string lines = Wrapped(message);
+  const int count = canPlay ? 2 : 1;
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, "Lumo", lines.c_str(), count, buttons, nullptr};
   // The dialog needs the video subsystem; the window that follows opens it again.
   const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   int pressed = 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "app/DailyCommands.h"
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
+#include "app/StartupNotice.h"
 #include "app/StoreCommands.h"
 #include "app/TimingCommands.h"
 #include "engine/automation/ScriptDriver.h"
@@ -26,6 +28,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/EngineComponents.h"
 #include "game/GameComponents.h"
+#include "game/services/SaveWatch.h"
 
 namespace app {
 namespace {
@@ -39,14 +42,66 @@ void RequestQuit(int) { quitRequested = true; }
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
-  engine::Prefs::Store().Save();
+  auto& store = engine::Prefs::Store();
+  if (!store.Save())
+    engine::Log::Error(engine::Log::Cat("lumo quits with ", store.UnsavedCount(), " changes the disk would not take"));
   runtime_.reset();
   // An advertising id still on its way is waited for here, before the log closes.
   engine::AdvertisingIds::Install(nullptr);
   engine::Log::CloseFile();
+  std::error_code ec;
+  if (!previewFolder_.empty()) std::filesystem::remove_all(previewFolder_, ec);
+}
+
+// A level designer's preview plays in a folder of its own that goes at exit, on a store in
+// memory: nothing of the player's (progress, saved boards, purchases, analytics) is touched.
+bool App::UsePreviewFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumo-preview-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::cerr << "lumo: cannot make a folder for the preview in " << std::filesystem::temp_directory_path() << "\n";
+    return false;
+  }
+  previewFolder_ = pattern;
+  options_.dataDir = previewFolder_;
+  return true;
+}
+
+bool App::OpenPlayerStore() {
+  const bool window = !options_.headless;
+  auto lock = engine::InstanceLock::Acquire(options_.dataDir);
+  if (lock.heldByOther) {
+    TellBeforePlay("Lumo ya se está ejecutando. Cierra la otra ventana de Lumo antes de abrirlo de nuevo.", window,
+                   false);
+    return false;
+  }
+  if (!lock.lock) engine::Log::Warning("lumo: no lock on the data folder (" + lock.error + ")");
+  instanceLock_ = std::move(lock.lock);
+
+  auto store = engine::PreferenceStore::Open(options_.dataDir / "prefs.db");
+  using Problem = engine::PreferenceStore::Problem;
+  std::string where = (options_.dataDir / "prefs.db").string();
+  std::string message;
+  switch (store->OpenProblem()) {
+    case Problem::None: break;
+    case Problem::Locked:
+      message = "Otro programa está usando tu progreso guardado (" + where +
+                "). Si juegas ahora, no se guardará nada; tu progreso no se tocará.";
+      break;
+    case Problem::ReadOnly:
+      message = "Tu progreso no se puede guardar: " + where +
+                " es de solo lectura. Puedes jugar, pero lo que hagas ahora no se guardará.";
+      break;
+    case Problem::Unreadable:
+      message = "No se puede abrir tu progreso guardado (" + where + ": " + store->OpenError() +
+                "). Si juegas ahora, empezarás de cero y no se guardará nada; tu progreso no se tocará.";
+      break;
+  }
+  engine::Prefs::Install(std::move(store));
+  return message.empty() || TellBeforePlay(message, window, true);
 }
 
 bool App::Setup() {
+  if (options_.previewPackage && !UsePreviewFolder()) return false;
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
   if (ec) {
@@ -61,7 +116,11 @@ bool App::Setup() {
   settings.LoadFile(config);
   for (auto& [key, value] : options_.settings) settings.Override(key, value);
 
-  engine::Prefs::Install(engine::PreferenceStore::Open(options_.dataDir / "prefs.db"));
+  if (options_.previewPackage) {
+    engine::Prefs::Install(engine::PreferenceStore::InMemory());
+  } else if (!OpenPlayerStore()) {
+    return false;
+  }
   InstallSandboxStore(options_.dataDir);
   InstallAnalytics(options_.dataDir, options_.headless && options_.script.has_value());
   engine::AdvertisingIds::Install(std::make_unique<engine::DesktopAdvertisingIds>(options_.dataDir / "advertising_id"));
@@ -73,6 +132,9 @@ bool App::Setup() {
   game::RegisterComponents();
   if (options_.headless && options_.window) runtime_->SetScreen(*options_.window);
   frontEnd_ = std::make_unique<FrontEnd>(*runtime_, options_.dataDir);
+  engine::Node* watch = runtime_->CreateRoot("save watch");
+  watch->SurviveSceneChange();
+  watch->AddComponent<game::SaveWatch>();
   std::string firstScene = settings.Get<std::string>("firstScene", "first");
   if (options_.previewPackage) firstScene = PackagePreview::kScene;
   if (!runtime_->Scenes().LoadScene(firstScene)) return false;

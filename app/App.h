@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FrontEnd.h"
+#include "engine/platform/InstanceLock.h"
 #include "engine/scene/Runtime.h"
 
 namespace app {
@@ -22,7 +23,12 @@ class App {
   int RunScript();
   int RunRealTime();
 
+  bool OpenPlayerStore();
+  bool UsePreviewFolder();
+
   Options options_;
+  std::unique_ptr<engine::InstanceLock> instanceLock_;
+  std::filesystem::path previewFolder_;  // removed at exit
   std::unique_ptr<engine::Runtime> runtime_;
   std::unique_ptr<FrontEnd> frontEnd_;  // outlives the runtime, so sounds play to the last
 };

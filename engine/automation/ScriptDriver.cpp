@@ -1,5 +1,6 @@
 #include "engine/automation/ScriptDriver.h"
 
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -30,6 +31,19 @@ double ToNumber(const std::string& text) {
     used = 0;
   }
   if (used != text.size() || !std::isfinite(value)) throw DriverError("not a number: " + text);
+  return value;
+}
+
+// Bounds on what one command may ask for, so that no number a script holds overflows the clock's
+// microseconds or an int (1e300 seconds would be undefined behaviour, not a long wait).
+constexpr double kLongestWait = 7 * 24 * 3600.0;          // a week of game time
+constexpr double kMostFrames = 100'000'000;               // about 19 days of frames
+constexpr double kLongestAdvance = 1000 * 366 * 86400.0;  // a thousand years of wall clock
+
+double ToNumberIn(const std::string& text, double lowest, double highest, const char* what) {
+  double value = ToNumber(text);
+  if (value < lowest || value > highest)
+    throw DriverError(Log::Cat(what, " must lie between ", lowest, " and ", highest, ": ", text));
   return value;
 }
 
@@ -177,6 +191,7 @@ void ScriptDriver::AddEngineCommands() {
     Need(a, 1, "wait SECONDS");
     double seconds = ToNumber(a[1]);
     if (seconds < 0) throw DriverError("wait needs a positive number of seconds");
+    if (seconds > kLongestWait) throw DriverError(Log::Cat("wait is at most ", kLongestWait, " seconds: ", a[1]));
     int64_t until = runtime_.clock.GameMicros() + int64_t(seconds * Clock::kMicros + 0.5);
     while (runtime_.clock.GameMicros() < until) StepFrame();
     return std::string("ok");
@@ -185,6 +200,7 @@ void ScriptDriver::AddEngineCommands() {
     Need(a, 1, "frames N");
     double n = ToNumber(a[1]);
     if (n < 0 || n != std::floor(n)) throw DriverError("frames needs a whole number");
+    if (n > kMostFrames) throw DriverError(Log::Cat("frames is at most ", kMostFrames, ": ", a[1]));
     for (int i = 0; i < int(n); ++i) StepFrame();
     return std::string("ok");
   });
@@ -240,7 +256,7 @@ void ScriptDriver::AddEngineCommands() {
       if (v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) throw DriverError("not a 32-bit int: " + a[3]);
       store.SetInt(a[1], int(v));
     } else if (type == "float") {
-      store.SetFloat(a[1], float(ToNumber(a[3])));
+      store.SetFloat(a[1], float(ToNumberIn(a[3], -FLT_MAX, FLT_MAX, "a float")));
     } else if (type == "string") {
       store.SetString(a[1], a[3]);
     } else {
@@ -256,7 +272,7 @@ void ScriptDriver::AddEngineCommands() {
       return std::string("ok");
     }
     if (a.size() == 3 && a[1] == "advance") {
-      double seconds = ToNumber(a[2]);
+      double seconds = ToNumberIn(a[2], -kLongestAdvance, kLongestAdvance, "clock advance");
       runtime_.clock.AdvanceWall(std::llround(seconds * Clock::kMicros));
       return std::string("ok");
     }

@@ -184,6 +184,12 @@ std::vector<std::string> AssetPackage::EntryNames() const {
 PackageText AssetPackage::ReadText(std::string_view entry) const {
   const Entry* found = Find(entry);
   if (!found) return {{}, Missing(entry)};
+  if (found->bytes.size() > kMaxPackageTextBytes) {
+    std::string error = Log::Cat("text entry \"", entry, "\" of ", found->bytes.size(), " bytes is over the limit of ",
+                                 kMaxPackageTextBytes);
+    Log::Warning(Log::Cat("package ", name_, ": ", error));
+    return {{}, std::move(error)};
+  }
   return {{found->bytes.begin(), found->bytes.end()}, {}};
 }
 

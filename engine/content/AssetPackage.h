@@ -13,10 +13,14 @@
 namespace engine {
 
 // Bounds on a package, checked against what its directory declares before anything is inflated and
-// again against the bytes actually inflated. The archive itself is bounded by the total.
-inline constexpr size_t kMaxPackageEntries = 64;
-inline constexpr uint64_t kMaxPackageEntryBytes = 16u << 20;
-inline constexpr uint64_t kMaxPackageBytes = 64u << 20;
+// again against the bytes actually inflated. The archive itself is bounded by the total. They are
+// what a level needs with room to spare: a record of a few hundred bytes and four pictures of
+// some tens of KB, so a small download can never inflate to more than a couple of MB.
+inline constexpr size_t kMaxPackageEntries = 16;
+inline constexpr uint64_t kMaxPackageEntryBytes = 512u << 10;
+inline constexpr uint64_t kMaxPackageBytes = 4 * kMaxPackageEntryBytes + (64u << 10);
+// A text entry (a level record) is read only up to this size.
+inline constexpr uint64_t kMaxPackageTextBytes = 16u << 10;
 
 class AssetPackage;
 using AssetPackagePtr = std::shared_ptr<AssetPackage>;
@@ -50,6 +54,7 @@ class AssetPackage {
 
   // In archive order; empty once unloaded.
   std::vector<std::string> EntryNames() const;
+  // An entry over kMaxPackageTextBytes is an error.
   PackageText ReadText(std::string_view entry) const;
   PackageBytes ReadBytes(std::string_view entry) const;
 

@@ -20,12 +20,16 @@ struct DecodedPicture {
   explicit operator bool() const { return picture != nullptr; }
 };
 
-// Decodes PNG, JPEG or WebP bytes into a picture of 1 to kMaxPictureSide pixels a side. Bytes
-// that are not such a picture give an error and a warning in the log. Any thread; no display.
-DecodedPicture DecodePicture(const void* bytes, size_t size);
-inline DecodedPicture DecodePicture(std::span<const uint8_t> bytes) {
-  return DecodePicture(bytes.data(), bytes.size());
+// Decodes PNG, JPEG or WebP bytes into a picture of 1 to maxSide (at most kMaxPictureSide)
+// pixels a side, each format by its own decoder once its header has given a size within the
+// bound. Bytes that are not such a picture give an error and a warning in the log. Any thread;
+// no display.
+DecodedPicture DecodePicture(const void* bytes, size_t size, int maxSide = kMaxPictureSide);
+inline DecodedPicture DecodePicture(std::span<const uint8_t> bytes, int maxSide = kMaxPictureSide) {
+  return DecodePicture(bytes.data(), bytes.size(), maxSide);
 }
-inline DecodedPicture DecodePicture(std::string_view bytes) { return DecodePicture(bytes.data(), bytes.size()); }
+inline DecodedPicture DecodePicture(std::string_view bytes, int maxSide = kMaxPictureSide) {
+  return DecodePicture(bytes.data(), bytes.size(), maxSide);
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -29,7 +30,10 @@ class Log {
     return out.str();
   }
 
-  static bool OpenFile(const std::filesystem::path& file);
+  // Lines go to file until it holds maxBytes; it then becomes file + ".1" (replacing the one
+  // before) and a fresh file starts, so the log never holds more than about twice maxBytes.
+  static constexpr uintmax_t kMaxFileBytes = 2u << 20;
+  static bool OpenFile(const std::filesystem::path& file, uintmax_t maxBytes = kMaxFileBytes);
   static void CloseFile();
   static void SetStderr(bool on);
   static int AddSink(Sink sink);

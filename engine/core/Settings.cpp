@@ -1,6 +1,8 @@
 #include "engine/core/Settings.h"
 
 #include <fstream>
+#include <mutex>
+#include <set>
 
 #include "engine/core/Log.h"
 
@@ -39,6 +41,16 @@ void Settings::Override(std::string_view key, std::string_view text) {
     key.remove_prefix(dot + 1);
   }
   *node = std::move(value);
+}
+
+void Settings::WarnUnusable(std::string_view key, const nlohmann::json& value) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> warned;
+  std::lock_guard lock(mutex);
+  if (!warned.emplace(key).second) return;
+  // The value itself is never shown: some settings (the package salt) stay out of the log.
+  Log::Warning(
+      Log::Cat("settings: the ", value.type_name(), " at ", key, " is not a usable value here; using the default"));
 }
 
 const nlohmann::json* Settings::Find(std::string_view key) const {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonNumbers.h"
 
 namespace engine {
 
@@ -17,14 +18,23 @@ class Settings {
   // Sets a value from text ("--set key=value"): numbers and true/false keep their type.
   void Override(std::string_view key, std::string_view text);
 
+  // The value at key as T; a missing value, one of another type or a number outside T's range
+  // gives fallback (the last two with one warning a key).
   template <typename T>
   T Get(std::string_view key, T fallback) const {
     const nlohmann::json* v = Find(key);
     if (!v) return fallback;
-    try {
-      return v->get<T>();
-    } catch (const nlohmann::json::exception&) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+      if (auto number = JsonNumber<T>(*v)) return *number;
+      WarnUnusable(key, *v);
       return fallback;
+    } else {
+      try {
+        return v->get<T>();
+      } catch (const nlohmann::json::exception&) {
+        WarnUnusable(key, *v);
+        return fallback;
+      }
     }
   }
   bool Has(std::string_view key) const { return Find(key) != nullptr; }
@@ -34,6 +44,7 @@ class Settings {
 
  private:
   const nlohmann::json* Find(std::string_view key) const;
+  static void WarnUnusable(std::string_view key, const nlohmann::json& value);
   nlohmann::json values_ = nlohmann::json::object();
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/JsonNumbers.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Services.h"
 #include "engine/scene/Runtime.h"
@@ -20,13 +21,21 @@ int LimitFrom(const Settings& settings, const char* key, int fallback) {
   return fallback;
 }
 
+// Unix seconds from 1970 to beyond any clock this game meets (the year 36812): every
+// difference of two of them fits in 64 bits, where INT64_MIN from a file would not.
+constexpr int64_t kLatestTime = int64_t{1} << 40;
+
+bool IsTime(const nlohmann::json& t) {
+  auto seconds = JsonNumber<int64_t>(t);
+  return t.is_number_integer() && seconds && *seconds >= 0 && *seconds <= kLatestTime;
+}
+
 bool IsWholeState(const nlohmann::json& state) {
-  if (!state.is_object() || !state.contains("firstSeen") || !state["firstSeen"].is_number_integer()) return false;
+  if (!state.is_object() || !state.contains("firstSeen") || !IsTime(state["firstSeen"])) return false;
   if (state.contains("disabled") && !state["disabled"].is_boolean()) return false;
   if (!state.contains("prompts")) return true;
   const auto& prompts = state["prompts"];
-  return prompts.is_array() &&
-         std::all_of(prompts.begin(), prompts.end(), [](auto& t) { return t.is_number_integer(); });
+  return prompts.is_array() && std::all_of(prompts.begin(), prompts.end(), IsTime);
 }
 
 }  // namespace

@@ -43,16 +43,24 @@ Node* LayoutContext::Resolve(const Node* from, const json& ref) const {
 
 namespace layout {
 
+namespace {
+
+// A number a float can hold; 1e300 cannot.
+bool IsFloat(const json& v) { return JsonNumber<float>(v).has_value(); }
+float FloatOf(const json& v) { return JsonNumberOr<float>(v, 0); }
+
+}  // namespace
+
 Vec2 ToVec2(const json& v, Vec2 fallback) {
-  if (v.is_array() && v.size() >= 2 && v[0].is_number() && v[1].is_number()) return {v[0].get<float>(), v[1].get<float>()};
-  if (v.is_number()) return {v.get<float>(), v.get<float>()};
+  if (v.is_array() && v.size() >= 2 && IsFloat(v[0]) && IsFloat(v[1])) return {FloatOf(v[0]), FloatOf(v[1])};
+  if (IsFloat(v)) return {FloatOf(v), FloatOf(v)};
   return fallback;
 }
 
 Vec3 ToVec3(const json& v, Vec3 fallback) {
-  if (v.is_number()) return {v.get<float>(), v.get<float>(), v.get<float>()};
-  if (v.is_array() && v.size() >= 2 && v[0].is_number() && v[1].is_number())
-    return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 && v[2].is_number() ? v[2].get<float>() : fallback.z};
+  if (IsFloat(v)) return {FloatOf(v), FloatOf(v), FloatOf(v)};
+  if (v.is_array() && v.size() >= 2 && IsFloat(v[0]) && IsFloat(v[1]))
+    return {FloatOf(v[0]), FloatOf(v[1]), v.size() > 2 && IsFloat(v[2]) ? FloatOf(v[2]) : fallback.z};
   return fallback;
 }
 
@@ -69,8 +77,8 @@ Color ToColor(const json& v, Color fallback) {
       return fallback;
     }
   }
-  if (v.is_array() && v.size() >= 3 && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
-    Color c{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.f};
+  if (v.is_array() && v.size() >= 3 && std::all_of(v.begin(), v.end(), IsFloat)) {
+    Color c{FloatOf(v[0]), FloatOf(v[1]), FloatOf(v[2]), v.size() > 3 ? FloatOf(v[3]) : 1.f};
     return c;
   }
   return fallback;
@@ -91,7 +99,7 @@ struct PendingLoad {
 void ApplyNodeFields(Node& node, const json& desc) {
   using namespace layout;
   if (auto it = desc.find("name"); it != desc.end() && it->is_string()) node.Name(it->get<std::string>());
-  if (desc.value("stretch", false)) {
+  if (Get<bool>(desc, "stretch", false)) {
     node.AnchorMin({0, 0});
     node.AnchorMax({1, 1});
     node.SizeDelta({0, 0});

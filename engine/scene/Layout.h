@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/JsonNumbers.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -77,10 +78,12 @@ Vec2 ToVec2(const nlohmann::json& v, Vec2 fallback = {});
 Vec3 ToVec3(const nlohmann::json& v, Vec3 fallback = {});
 // "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with channels in [0, 1].
 Color ToColor(const nlohmann::json& v, Color fallback = {});
+// A number outside T's range, like a value of another type, gives fallback.
 template <typename T>
 T Get(const nlohmann::json& props, std::string_view key, T fallback) {
   auto it = props.find(key);
   if (it == props.end() || it->is_null()) return fallback;
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) return JsonNumberOr<T>(*it, fallback);
   try {
     return it->get<T>();
   } catch (const nlohmann::json::exception&) {

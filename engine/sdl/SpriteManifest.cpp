@@ -4,6 +4,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonNumbers.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Layout.h"
 
@@ -17,8 +18,9 @@ bool ReadNumbers(const json& entry, const char* key, size_t count, std::vector<f
   if (it == entry.end() || !it->is_array() || it->size() != count) return false;
   out.clear();
   for (const json& v : *it) {
-    if (!v.is_number() || v.get<float>() < 0) return false;
-    out.push_back(v.get<float>());
+    auto number = JsonNumber<float>(v);
+    if (!number || *number < 0) return false;
+    out.push_back(*number);
   }
   return true;
 }

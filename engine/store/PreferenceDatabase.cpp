@@ -120,8 +120,55 @@ PreferenceDatabase::Opened PreferenceDatabase::Open(const std::filesystem::path&
     result.error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
   } else if (database->Start(result)) {
     result.database = std::move(database);
+  } else {
+    int code = sqlite3_errcode(raw) & 0xff;
+    result.locked = !result.damaged && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
   }
   return result;
+}
+
+std::optional<PrefMap> PreferenceDatabase::ReadOnly(const std::filesystem::path& file, std::string& error) {
+  auto values = ReadOnlyAs(file.string(), SQLITE_OPEN_READONLY, file, error);
+  if (values) return values;
+  // A write-ahead log needs its shared-memory file, which a read-only folder cannot hold: read
+  // the file as it stands (a clean exit folded the log into it).
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (c == '?' || c == '#' || c == '%' || c < 0x20) {
+      uri += Log::Cat('%', "0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]);
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  std::string second;
+  values = ReadOnlyAs(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file, second);
+  if (values) error.clear();
+  return values;
+}
+
+std::optional<PrefMap> PreferenceDatabase::ReadOnlyAs(const std::string& name, int flags,
+                                                      const std::filesystem::path& file, std::string& error) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  PreferenceDatabase database(std::unique_ptr<sqlite3, Closer>(raw), file);
+  if (rc != SQLITE_OK) {
+    error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return std::nullopt;
+  }
+  SetCheckpointOnClose(raw, false);
+  Opened result;
+  std::string objects, applicationId;
+  if (Exec(raw, "SELECT count(*) FROM sqlite_schema", &objects) != SQLITE_OK ||
+      Exec(raw, "PRAGMA application_id", &applicationId) != SQLITE_OK) {
+    error = sqlite3_errmsg(raw);
+    return std::nullopt;
+  }
+  if (objects == "0") return PrefMap{};
+  if (applicationId != std::to_string(kApplicationId) || !database.Load(result)) {
+    error = result.error.empty() ? "not a preference database of this game" : result.error;
+    return std::nullopt;
+  }
+  return std::move(result.values);
 }
 
 bool PreferenceDatabase::Refuse(Opened& result, bool damaged, std::string error) {
@@ -217,33 +264,65 @@ bool PreferenceDatabase::Prepare(Statement& statement, const char* sql) {
   return rc == SQLITE_OK;
 }
 
-void PreferenceDatabase::Write(std::string_view key, const PrefValue& value) {
+bool PreferenceDatabase::Write(std::string_view key, const PrefValue& value) {
   BindText(upsert_.get(), 1, key);
   BindValue(upsert_.get(), 2, value);
-  Run(upsert_.get(), "save", key);
+  return Run(upsert_.get(), "save", key);
 }
 
-void PreferenceDatabase::Delete(std::string_view key) {
+bool PreferenceDatabase::Delete(std::string_view key) {
   BindText(delete_.get(), 1, key);
-  Run(delete_.get(), "delete", key);
+  return Run(delete_.get(), "delete", key);
 }
 
-void PreferenceDatabase::DeleteAll() { Run(deleteAll_.get(), "delete", "every key"); }
+bool PreferenceDatabase::DeleteAll() { return Run(deleteAll_.get(), "delete", "every key"); }
 
-void PreferenceDatabase::Run(sqlite3_stmt* statement, std::string_view verb, std::string_view key) {
-  int rc = sqlite3_step(statement);
-  if (rc != SQLITE_DONE && !failing_) {
+bool PreferenceDatabase::Commit(const Batch& batch) {
+  if (batch.Empty()) return true;
+  sqlite3* db = db_.get();
+  bool stored = Exec(db, "BEGIN IMMEDIATE") == SQLITE_OK;
+  auto step = [&](sqlite3_stmt* statement) {
+    stored = stored && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  };
+  if (batch.deleteAll) step(deleteAll_.get());
+  for (const auto& [key, value] : batch.changes) {
+    if (!stored) break;
+    BindText(value ? upsert_.get() : delete_.get(), 1, key);
+    if (value) BindValue(upsert_.get(), 2, *value);
+    step(value ? upsert_.get() : delete_.get());
+  }
+  stored = stored && Exec(db, "COMMIT") == SQLITE_OK;
+  std::string error = stored ? "" : sqlite3_errmsg(db);
+  if (!stored && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+  if (!stored && !failing_) {
+    Log::Error(Log::Cat("preferences: could not save ", batch.changes.size(), " changes in ", file_, ": ", error));
+  }
+  if (stored && failing_) Log::Info(Log::Cat("preferences: ", file_, " takes writes again"));
+  failing_ = !stored;
+  return stored;
+}
+
+bool PreferenceDatabase::Run(sqlite3_stmt* statement, std::string_view verb, std::string_view key) {
+  bool stored = sqlite3_step(statement) == SQLITE_DONE;
+  Report(!stored, verb, key);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return stored;
+}
+
+void PreferenceDatabase::Report(bool failed, std::string_view verb, std::string_view key) {
+  if (failed && !failing_) {
     // One line per run of failures: a full disk would otherwise flood the log.
     Log::Error(Log::Cat("preferences: could not ", verb, " \"", key, "\" in ", file_, ": ", sqlite3_errmsg(db_.get())));
   }
-  failing_ = rc != SQLITE_DONE;
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
+  failing_ = failed;
 }
 
 void PreferenceDatabase::Flush() {
   int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
+  if (rc != SQLITE_OK && !failing_) {
     Log::Error(Log::Cat("preferences: could not save ", file_, " to disk: ", sqlite3_errmsg(db_.get())));
     return;
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,17 +24,31 @@ class PreferenceDatabase {
     std::unique_ptr<PreferenceDatabase> database;  // null when the file could not be used
     PrefMap values;
     bool damaged = false;  // the file is not a readable preference database
+    bool locked = false;   // another connection (another copy of the game) holds it
     std::string error;
+  };
+  // The changes not yet in the file, as one batch: nullopt deletes the key.
+  struct Batch {
+    bool deleteAll = false;
+    std::map<std::string, std::optional<PrefValue>, std::less<>> changes;
+    bool Empty() const { return !deleteAll && changes.empty(); }
   };
 
   static Opened Open(const std::filesystem::path& file);
+  // The values of a file this process may only read (a read-only file or folder), without
+  // writing or locking it; nullopt with error when it cannot be read either.
+  static std::optional<PrefMap> ReadOnly(const std::filesystem::path& file, std::string& error);
   // Renames the file and its log companions with a ".damaged-<UTC time>" suffix; returns the
   // new name of the file, or an empty path when it could not be moved.
   static std::filesystem::path MoveAside(const std::filesystem::path& file);
 
-  void Write(std::string_view key, const PrefValue& value);
-  void Delete(std::string_view key);
-  void DeleteAll();
+  // Each is committed before it returns true; false (with one error line a run of failures)
+  // when it could not be stored.
+  bool Write(std::string_view key, const PrefValue& value);
+  bool Delete(std::string_view key);
+  bool DeleteAll();
+  // The whole batch in one transaction: stored entirely or not at all.
+  bool Commit(const Batch& batch);
   void Flush();
 
  private:
@@ -44,11 +60,14 @@ class PreferenceDatabase {
 
   PreferenceDatabase(std::unique_ptr<sqlite3, Closer> db, std::filesystem::path file);
   static bool Refuse(Opened& result, bool damaged, std::string error);
+  static std::optional<PrefMap> ReadOnlyAs(const std::string& name, int flags, const std::filesystem::path& file,
+                                           std::string& error);
   bool Start(Opened& result);
   bool PrepareWrites(Opened& result);
   bool Load(Opened& result);
   bool Prepare(Statement& statement, const char* sql);
-  void Run(sqlite3_stmt* statement, std::string_view verb, std::string_view key);
+  bool Run(sqlite3_stmt* statement, std::string_view verb, std::string_view key);
+  void Report(bool failed, std::string_view verb, std::string_view key);
 
   std::unique_ptr<sqlite3, Closer> db_;
   std::filesystem::path file_;

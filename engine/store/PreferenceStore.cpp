@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Log.h"
 
@@ -14,7 +15,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
   if (error) {
     Log::Error(Log::Cat("preferences: cannot create the folder of ", file, " (", error.message(),
                         "); keeping preferences in memory only"));
-    return InMemory();
+    return Unusable(Problem::Unreadable, error.message());
   }
 
   auto opened = PreferenceDatabase::Open(path);
@@ -23,7 +24,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     if (aside.empty()) {
       Log::Error(Log::Cat("preferences: ", path, " is damaged (", opened.error,
                           ") and cannot be moved aside; keeping preferences in memory only"));
-      return InMemory();
+      return Unusable(Problem::Unreadable, opened.error);
     }
     Log::Error(Log::Cat("preferences: ", path, " is damaged (", opened.error, "); kept it as ", aside,
                         " and started an empty store"));
@@ -32,9 +33,25 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
   if (!opened.database) {
     Log::Error(
         Log::Cat("preferences: cannot open ", path, " (", opened.error, "); keeping preferences in memory only"));
-    return InMemory();
+    if (opened.locked) return Unusable(Problem::Locked, opened.error);
+    // A file that can still be read shows the player's progress, though nothing will be kept.
+    std::string readError;
+    if (std::filesystem::exists(path, error)) {
+      if (auto values = PreferenceDatabase::ReadOnly(path, readError)) {
+        Log::Warning(Log::Cat("preferences: read ", values->size(), " values of ", path, " that cannot be written"));
+        return Unusable(Problem::ReadOnly, opened.error, std::move(*values));
+      }
+    }
+    return Unusable(Problem::Unreadable, opened.error);
   }
   return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(opened.database), std::move(opened.values)));
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Unusable(Problem problem, std::string error, PrefMap values) {
+  std::unique_ptr<PreferenceStore> store(new PreferenceStore(nullptr, std::move(values)));
+  store->problem_ = problem;
+  store->openError_ = std::move(error);
+  return store;
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
@@ -65,26 +82,49 @@ std::string PreferenceStore::GetString(std::string_view key, std::string fallbac
   return value ? *value : fallback;
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) { Set(key, value); }
+bool PreferenceStore::SetInt(std::string_view key, int value) { return Set(key, value); }
 
-void PreferenceStore::SetFloat(std::string_view key, float value) {
+bool PreferenceStore::SetFloat(std::string_view key, float value) {
   if (std::isnan(value)) {
     Log::Warning(Log::Cat("preferences: refused to store NaN under \"", key, "\""));
-    return;
+    return false;
   }
-  Set(key, value);
+  return Set(key, value);
 }
 
-void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) { return Set(key, std::string(value)); }
 
-void PreferenceStore::Set(std::string_view key, PrefValue value) {
-  if (database_) database_->Write(key, value);
+bool PreferenceStore::Set(std::string_view key, PrefValue value) {
+  bool stored = Store(key, value);
   auto it = values_.find(key);
   if (it != values_.end()) {
     it->second = std::move(value);
   } else {
     values_.emplace(std::string(key), std::move(value));
   }
+  return stored;
+}
+
+bool PreferenceStore::Store(std::string_view key, std::optional<PrefValue> value) {
+  if (!database_) return true;
+  if (unsaved_.Empty()) {
+    bool stored = value ? database_->Write(key, *value) : database_->Delete(key);
+    if (stored) return true;
+  }
+  auto it = unsaved_.changes.find(key);
+  if (it != unsaved_.changes.end()) {
+    it->second = std::move(value);
+  } else {
+    unsaved_.changes.emplace(std::string(key), std::move(value));
+  }
+  return RetryUnsaved();
+}
+
+bool PreferenceStore::RetryUnsaved() {
+  if (!database_ || unsaved_.Empty()) return true;
+  if (!database_->Commit(unsaved_)) return false;
+  unsaved_ = {};
+  return true;
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -103,20 +143,28 @@ std::vector<std::string> PreferenceStore::Keys() const {
   return keys;
 }
 
-void PreferenceStore::DeleteKey(std::string_view key) {
+bool PreferenceStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
-  if (it == values_.end()) return;
-  if (database_) database_->Delete(key);
+  if (it == values_.end()) return !unsaved_.changes.contains(key) || RetryUnsaved();
   values_.erase(it);
+  return Store(key, std::nullopt);
 }
 
-void PreferenceStore::DeleteAll() {
-  if (database_) database_->DeleteAll();
+bool PreferenceStore::DeleteAll() {
   values_.clear();
+  if (!database_) return true;
+  bool stored = unsaved_.Empty() && database_->DeleteAll();
+  if (stored) return true;
+  unsaved_ = {};
+  unsaved_.deleteAll = true;
+  return RetryUnsaved();
 }
 
-void PreferenceStore::Save() {
-  if (database_) database_->Flush();
+bool PreferenceStore::Save() {
+  if (!database_) return true;
+  bool stored = RetryUnsaved();
+  database_->Flush();
+  return stored;
 }
 
 }  // namespace engine

@@ -21,8 +21,17 @@ namespace engine {
 // Main thread only: nothing here is locked.
 class PreferenceStore {
  public:
+  // Why a store opened from a file keeps nothing: the file is never touched then.
+  enum class Problem {
+    None,
+    Locked,      // another copy of the game has it open
+    ReadOnly,    // it can be read but not written: its values are there, in memory only
+    Unreadable,  // it (or its folder) cannot be opened at all
+  };
+
   // Opens the store in the file, creating its folder. A damaged file is moved aside and a fresh
-  // store starts; a file that cannot be used at all gives an in-memory store. Both are logged.
+  // store starts; a file that cannot be used at all gives an in-memory store (holding the file's
+  // values where they can still be read) with Problem() saying why. All are logged.
   static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file);
   static std::unique_ptr<PreferenceStore> InMemory();
 
@@ -30,32 +39,50 @@ class PreferenceStore {
   float GetFloat(std::string_view key, float fallback = 0) const;
   std::string GetString(std::string_view key, std::string fallback = "") const;
 
-  void SetInt(std::string_view key, int value);
+  // Each set, delete and save returns whether the change is in the file (always true in
+  // memory). A change the file refuses (a full disk) stays in memory and is kept back, with every
+  // later one, until all of them can be stored together in one transaction: the file never holds
+  // a later change without an earlier one. Each further change, and RetryUnsaved(), tries again.
+  bool SetInt(std::string_view key, int value);
   // A NaN is refused (with a warning): it cannot be stored, and it would poison any sum kept in
   // the key.
-  void SetFloat(std::string_view key, float value);
-  void SetString(std::string_view key, std::string_view value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
 
   bool HasKey(std::string_view key) const;
   std::optional<PrefType> TypeOf(std::string_view key) const;
   // Every key, sorted.
   std::vector<std::string> Keys() const;
 
-  void DeleteKey(std::string_view key);
-  void DeleteAll();
-  void Save();
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+  bool Save();
+
+  // Changes in memory that the file does not hold yet.
+  bool Unsaved() const { return !unsaved_.Empty(); }
+  size_t UnsavedCount() const { return unsaved_.changes.size() + (unsaved_.deleteAll ? 1 : 0); }
+  // Tries to store the kept-back changes; true when none is left.
+  bool RetryUnsaved();
 
   // False for an in-memory store, the fallback of Open() included.
   bool Persistent() const { return database_ != nullptr; }
+  Problem OpenProblem() const { return problem_; }
+  const std::string& OpenError() const { return openError_; }
 
  private:
   PreferenceStore(std::unique_ptr<PreferenceDatabase> database, PrefMap values);
-  void Set(std::string_view key, PrefValue value);
+  static std::unique_ptr<PreferenceStore> Unusable(Problem problem, std::string error, PrefMap values = {});
+  bool Set(std::string_view key, PrefValue value);
+  // Stores one change, or keeps it back behind those already kept.
+  bool Store(std::string_view key, std::optional<PrefValue> value);
   template <typename T>
   const T* Find(std::string_view key) const;
 
   std::unique_ptr<PreferenceDatabase> database_;
   PrefMap values_;
+  PreferenceDatabase::Batch unsaved_;
+  Problem problem_ = Problem::None;
+  std::string openError_;
 };
 
 }  // namespace engine

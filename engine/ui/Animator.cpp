@@ -16,12 +16,12 @@ using nlohmann::json;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 bool AllNumbers(const json& v) {
-  return std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
+  return std::all_of(v.begin(), v.end(), [](const json& e) { return JsonNumber<float>(e).has_value(); });
 }
 }  // namespace
 
 std::optional<std::array<float, 4>> Animator::ReadValue(Property property, const json& v) {
-  bool numeric = v.is_number() || (v.is_array() && AllNumbers(v));
+  bool numeric = JsonNumber<float>(v) || (v.is_array() && AllNumbers(v));
   switch (property) {
     case Property::AnchoredPosition:
     case Property::SizeDelta: {
@@ -49,8 +49,8 @@ std::optional<std::array<float, 4>> Animator::ReadValue(Property property, const
     case Property::Rotation:
     case Property::Alpha:
     case Property::FillAmount:
-      if (!v.is_number()) return std::nullopt;
-      return std::array<float, 4>{v.get<float>(), 0, 0, 0};
+      if (!JsonNumber<float>(v)) return std::nullopt;
+      return std::array<float, 4>{*JsonNumber<float>(v), 0, 0, 0};
   }
   return std::nullopt;
 }
@@ -83,10 +83,10 @@ bool Animator::ReadTrack(const std::string& state, const json& desc, Track& trac
   auto keys = desc.find("keys");
   if (keys == desc.end() || !keys->is_array() || keys->empty()) return fail("no keys");
   for (const json& key : *keys) {
-    if (!key.is_array() || key.size() != 2 || !key[0].is_number()) return fail("a key must be [time, value]");
+    if (!key.is_array() || key.size() != 2 || !JsonNumber<float>(key[0])) return fail("a key must be [time, value]");
     auto value = ReadValue(track.property, key[1]);
     if (!value) return fail("a key's value does not fit " + std::string(NameOf(kProperties, track.property)));
-    track.keys.push_back({key[0].get<float>(), *value});
+    track.keys.push_back({*JsonNumber<float>(key[0]), *value});
   }
   std::stable_sort(track.keys.begin(), track.keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
   return true;

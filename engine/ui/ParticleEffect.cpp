@@ -102,8 +102,8 @@ void ParticleEffect::Load(const json& props, const LayoutContext& ctx) {
   if (auto it = props.find("bursts"); it != props.end() && it->is_array()) {
     s.bursts.clear();
     for (const json& b : *it)
-      if (b.is_array() && b.size() == 2 && b[0].is_number() && b[1].is_number())
-        s.bursts.push_back({b[0].get<float>(), std::max(0, b[1].get<int>())});
+      if (b.is_array() && b.size() == 2 && JsonNumber<float>(b[0]) && JsonNumber<int>(b[1]))
+        s.bursts.push_back({*JsonNumber<float>(b[0]), std::max(0, *JsonNumber<int>(b[1]))});
       else
         Log::Warning(Log::Cat("layout: ParticleEffect on ", GetNode()->Path(), ": a burst must be [time, count]"));
   }

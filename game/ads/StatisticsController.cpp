@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Settings.h"
+#include "engine/core/JsonNumbers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/platform/Services.h"
 #include "engine/store/Prefs.h"
 #include "game/ads/FirebaseManager.h"
@@ -102,7 +105,7 @@ void StatisticsController::Log(const std::string& eventId, const engine::Analyti
 void StatisticsController::LogEventWithParam(const std::string& eventId, const engine::AnalyticsParams& attributes) {
   engine::Services::Analytics().LogEvent(eventId, attributes);
   if (eventId == GameConstant::GameStart) {
-    int count = ++Today().level;
+    int count = Today().level = engine::SaturatingAdd(Today().level, 1);
     SaveDayRecord();
     if (Contains({3, 6, 8, 10, 15, 20}, count)) SendMilestone(OneDay(count, "level"));
   } else if (eventId == "vesk_ad_event" && IsText(attributes, "event_type", "show")) {
@@ -117,12 +120,14 @@ void StatisticsController::LogEventWithParam(const std::string& eventId, const e
 
 void StatisticsController::CountAdShow(const std::string& adType) {
   bool inter = adType == "inter";
-  int total = inter ? ++interTotal_ : ++rewardTotal_;
-  int today = inter ? ++Today().inter : ++Today().reward;
+  int& totalCount = inter ? interTotal_ : rewardTotal_;
+  int& todayCount = inter ? Today().inter : Today().reward;
+  int total = totalCount = engine::SaturatingAdd(totalCount, 1);
+  int today = todayCount = engine::SaturatingAdd(todayCount, 1);
   SaveDayRecord();
   auto& store = engine::Prefs::Store();
   const char* lifetimeKey = inter ? GameConstant::LifeTimeInterCnt : GameConstant::LifeTimeRewardCnt;
-  int lifetime = store.GetInt(lifetimeKey, 0) + 1;
+  int lifetime = engine::SaturatingAdd(store.GetInt(lifetimeKey, 0), 1);
   store.SetInt(lifetimeKey, lifetime);
 
   int every = inter ? 10 : 5;
@@ -140,7 +145,7 @@ void StatisticsController::SendMilestone(const std::string& name) {
 void StatisticsController::RunStartupMilestones() {
   auto& store = engine::Prefs::Store();
   int opened = store.GetInt(GameConstant::UacOpenTimes, 0);
-  store.SetInt(GameConstant::UacOpenTimes, opened + 1);
+  store.SetInt(GameConstant::UacOpenTimes, engine::SaturatingAdd(opened, 1));
   if (opened == 2) SendMilestone("open_time_three");
   if (opened == 9) SendMilestone("open_time_ten");
 
@@ -167,8 +172,15 @@ void StatisticsController::LoadDayRecord() {
   if (text.empty()) return;
   try {
     auto json = nlohmann::json::parse(text);
-    record_ = {json.at("date").get<std::string>(), json.value("level", 0), json.value("inter", 0),
-               json.value("reward", 0)};
+    // A count no day reaches (below zero, or beyond an int: 1e300) is damage too.
+    auto count = [&json](const char* key) {
+      if (!json.contains(key)) return 0;
+      auto number = engine::JsonNumber<int>(json[key]);
+      if (!number || *number < 0)
+        throw nlohmann::json::out_of_range::create(406, std::string("\"") + key + "\" is out of range", &json);
+      return *number;
+    };
+    record_ = {json.at("date").get<std::string>(), count("level"), count("inter"), count("reward")};
   } catch (const nlohmann::json::exception& e) {
     engine::Log::Warning(engine::Log::Cat("analytics: the day record is damaged, today starts at zero: ", e.what()));
     record_ = {};

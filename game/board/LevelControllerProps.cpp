@@ -68,7 +68,8 @@ std::string FormatLocalTime(int64_t localMicros) {
 std::optional<int64_t> ParseLocalTime(const std::string& text) {
   using namespace std::chrono;
   int y, mo, d, h, mi, s, ms = 0;
-  int fields = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &ms);
+  // Widths as the stored form has them: a longer number would overflow an int inside sscanf.
+  int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d", &y, &mo, &d, &h, &mi, &s, &ms);
   if (fields < 6) return std::nullopt;
   year_month_day date{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
   if (!date.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60 || ms < 0 || ms > 999) return std::nullopt;

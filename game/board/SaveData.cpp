@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonNumbers.h"
 #include "engine/core/Log.h"
 #include "game/board/Utf8Letters.h"
 
@@ -16,11 +17,19 @@ nlohmann::ordered_json ToJson(const std::vector<SavedLetterState>& list) {
   return out;
 }
 
+// A stored number outside an int (1e300) is damage, not something to cast.
+int IntAt(const nlohmann::json& entry, const char* key) {
+  auto number = engine::JsonNumber<int>(entry.at(key));
+  if (!number)
+    throw nlohmann::json::type_error::create(302, std::string("\"") + key + "\" is not a whole number", &entry);
+  return *number;
+}
+
 std::vector<SavedLetterState> FromJson(const nlohmann::json& list) {
   std::vector<SavedLetterState> out;
   for (auto& e : list.get_ref<const nlohmann::json::array_t&>())
-    out.push_back({e.at("letter").get<std::string>(), e.at("state").get<int>(), e.at("isFixed").get<bool>(),
-                   e.at("index").get<int>()});
+    out.push_back(
+        {e.at("letter").get<std::string>(), IntAt(e, "state"), e.at("isFixed").get<bool>(), IntAt(e, "index")});
   return out;
 }
 
@@ -72,6 +81,20 @@ std::optional<std::string> SaveData::Mismatch(const std::vector<std::string>& so
         return engine::Log::Cat("slot ", i, " does not hold the letter of tile ", slot.index);
       taken[slot.index] = true;
     }
+  }
+
+  // The slots still to fill must be fillable from what is in play: the pool's tiles and the
+  // letters in unfixed slots (a tap sends them back). A letter held by neither is gone for good.
+  std::vector<std::string> inPlay;
+  for (auto& tile : letters)
+    if (tile.state == 1) inPlay.push_back(tile.letter);
+  for (auto& slot : solutionLetters)
+    if (!slot.isFixed && slot.state == 1) inPlay.push_back(slot.letter);
+  for (size_t i = 0; i < solutionLetters.size(); ++i) {
+    if (solutionLetters[i].isFixed) continue;
+    auto it = std::find(inPlay.begin(), inPlay.end(), solution[i]);
+    if (it == inPlay.end()) return engine::Log::Cat("no tile or slot holds the letter ", solution[i], " of slot ", i);
+    inPlay.erase(it);
   }
   return std::nullopt;
 }

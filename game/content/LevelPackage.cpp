@@ -16,6 +16,10 @@ std::optional<LevelContent> LevelContent::Read(const engine::AssetPackage& packa
     error = "its \"Data\" is not a level record";
     return std::nullopt;
   }
+  if (auto why = level->Unplayable()) {
+    error = "its level record cannot make a board: " + *why;
+    return std::nullopt;
+  }
   LevelContent content{std::move(*level), {}};
   if (!lvid.empty()) content.level.id = lvid;
   for (int i = 1; i <= kPictures; ++i) {
@@ -24,7 +28,7 @@ std::optional<LevelContent> LevelContent::Read(const engine::AssetPackage& packa
       error = bytes.error;
       return std::nullopt;
     }
-    auto decoded = engine::DecodePicture(std::span<const uint8_t>(bytes.contents));
+    auto decoded = engine::DecodePicture(std::span<const uint8_t>(bytes.contents), kMaxPictureSide);
     if (!decoded) {
       error = "picture " + std::to_string(i) + ": " + decoded.error;
       return std::nullopt;

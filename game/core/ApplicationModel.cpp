@@ -24,26 +24,28 @@ int32_t Increment(int32_t value) { return value == std::numeric_limits<int32_t>:
 
 }  // namespace
 
-int32_t ApplicationModel::DiamondCnt() { return Store().GetInt(GameConstant::DiamondCnt, 200); }
+// Counts read back are held to their range: a store edited by hand, or damaged, may hold a
+// level counter of 0 ("Nivel 0", a level no package is made for) or a negative balance.
+int32_t ApplicationModel::DiamondCnt() { return std::max(Store().GetInt(GameConstant::DiamondCnt, 200), 0); }
 void ApplicationModel::DiamondCnt(int32_t value) {
   int32_t stored = std::max(value, 0);
   Store().SetInt(GameConstant::DiamondCnt, stored);
   MessageCenter::sendMsgDiamondCntChange(stored);
 }
 
-int32_t ApplicationModel::HintCnt() { return Store().GetInt(GameConstant::HintCount, 2); }
+int32_t ApplicationModel::HintCnt() { return std::max(Store().GetInt(GameConstant::HintCount, 2), 0); }
 void ApplicationModel::HintCnt(int32_t value) {
   Store().SetInt(GameConstant::HintCount, value);
   MessageCenter::sendMsgHintCntChanged(value);
 }
 
-int32_t ApplicationModel::DeleteCnt() { return Store().GetInt(GameConstant::DeleteCount, 2); }
+int32_t ApplicationModel::DeleteCnt() { return std::max(Store().GetInt(GameConstant::DeleteCount, 2), 0); }
 void ApplicationModel::DeleteCnt(int32_t value) {
   Store().SetInt(GameConstant::DeleteCount, value);
   MessageCenter::sendMsgDeleteCntChanged(value);
 }
 
-int32_t ApplicationModel::CurrMainLevelId() { return Store().GetInt(GameConstant::CurrentLevelId, 1); }
+int32_t ApplicationModel::CurrMainLevelId() { return std::max(Store().GetInt(GameConstant::CurrentLevelId, 1), 1); }
 void ApplicationModel::CurrMainLevelId(int32_t value) { Store().SetInt(GameConstant::CurrentLevelId, value); }
 
 bool ApplicationModel::tutor1Finished() { return ReadFlag(GameConstant::Tutor1Finished, 0); }
@@ -68,7 +70,8 @@ void ApplicationModel::Record(GameType gameType, const std::string& id, const en
   }
   engine::Log::Warning(std::string("will record ") + GameConstant::LevelPassed + id);
   Store().SetInt(GameConstant::LevelPassed + id, 1);
-  Store().SetInt(GameConstant::PlayedTotalLevel, Increment(Store().GetInt(GameConstant::PlayedTotalLevel, 0)));
+  Store().SetInt(GameConstant::PlayedTotalLevel,
+                 Increment(std::max(Store().GetInt(GameConstant::PlayedTotalLevel, 0), 0)));
 }
 
 bool ApplicationModel::isLevelUnlocked(const std::string& lvid) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Md5.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/Settings.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
@@ -220,7 +221,7 @@ engine::Routine GameManager::checkLogin() {
 void GameManager::checkLoginTask() {
   if (todayLoginedIn()) return;
   auto& store = engine::Prefs::Store();
-  store.SetInt(GameConstant::LoginDays, store.GetInt(GameConstant::LoginDays, 0) + 1);
+  store.SetInt(GameConstant::LoginDays, engine::SaturatingAdd(store.GetInt(GameConstant::LoginDays, 0), 1));
   todayLogIn();
   MessageCenter::sendMsgTaskChange(TaskType::Main, 1, 1);
   MessageCenter::sendMsgTaskChange(TaskType::Daily, 1, 1);

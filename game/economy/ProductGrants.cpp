@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/store/Prefs.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/ApplicationModel.h"
@@ -61,7 +62,7 @@ void AddCoins(int32_t coins, const std::string& origin) {
   if (auto* manager = GameManager::Instance())
     manager->AddCoins(coins, origin, nullptr, "head");
   else
-    ApplicationModel::DiamondCnt(ApplicationModel::DiamondCnt() + coins);
+    ApplicationModel::DiamondCnt(engine::SaturatingAdd(ApplicationModel::DiamondCnt(), coins));
 }
 
 }  // namespace
@@ -88,10 +89,11 @@ bool ProductGrants::Grant(const std::string& productName, const std::string& coi
   if (productName == GameConstant::GreatDeal1) store.SetInt(GameConstant::GreatDealPurchased, 1);
   AddCoins(bundle->coins, coinOrigin);
   auto addHints = [&] {
-    if (bundle->hints) ApplicationModel::HintCnt(ApplicationModel::HintCnt() + bundle->hints);
+    if (bundle->hints) ApplicationModel::HintCnt(engine::SaturatingAdd(ApplicationModel::HintCnt(), bundle->hints));
   };
   auto addDeletes = [&] {
-    if (bundle->deletes) ApplicationModel::DeleteCnt(ApplicationModel::DeleteCnt() + bundle->deletes);
+    if (bundle->deletes)
+      ApplicationModel::DeleteCnt(engine::SaturatingAdd(ApplicationModel::DeleteCnt(), bundle->deletes));
   };
   // Each change is announced as it is stored; the mega bundle adds its deletes first.
   if (productName == GameConstant::MegaBundle1) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/platform/Purchasing.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
@@ -160,7 +161,7 @@ engine::Routine ShopScreen::vedioCountDown(int64_t seconds) {
 void ShopScreen::onVedioWatched() {
   std::string key = freeVedioKey();
   auto& store = engine::Prefs::Store();
-  store.SetInt(key, store.GetInt(key, kFreeVediosPerDay) - 1);
+  store.SetInt(key, engine::SaturatingAdd(store.GetInt(key, kFreeVediosPerDay), -1));
 }
 
 void ShopScreen::OnVedioClick() {

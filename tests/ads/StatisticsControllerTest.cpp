@@ -67,6 +67,24 @@ TEST_F(StatisticsControllerTest, ADamagedDayRecordIsLoggedAndTodayStartsAtZero) 
   EXPECT_EQ(Repeat(3, GameConstant::GameStart, {}), (Milestones{{3, {"oneday_3level"}}}));
 }
 
+TEST_F(StatisticsControllerTest, ADayRecordWithCountsNoDayReachesStartsAtZero) {
+  for (const char* count : {"1e300", "-1", "2147483648", "\"3\""}) {
+    SCOPED_TRACE(count);
+    Prefs::Store().SetString(GameConstant::UacDayRecord, std::string(R"({"date":"2024-03-11","level":)") + count + "}");
+    LogCapture log;
+    Launch();
+    Names(main);  // the launch's own milestones
+    EXPECT_TRUE(log.Has("day record"));
+    EXPECT_EQ(Repeat(3, GameConstant::GameStart, {}), (Milestones{{3, {"oneday_3level"}}}));
+  }
+  // The largest count a day can hold stays there.
+  Prefs::Store().SetString(GameConstant::UacDayRecord, R"({"date":"2024-03-10","level":2147483647})");
+  Launch();
+  Names(main);
+  EXPECT_EQ(Repeat(1, GameConstant::GameStart, {}), Milestones{});
+  EXPECT_EQ(nlohmann::json::parse(Prefs::Store().GetString(GameConstant::UacDayRecord))["level"], 2147483647);
+}
+
 TEST_F(StatisticsControllerTest, AdShowsCountPerLaunchPerDayAndOverTheInstallsLife) {
   struct Case {
     std::string adType;

@@ -31,6 +31,12 @@ TEST_F(StatisticsStartupTest, TheThirdAndTenthLaunchesAreMilestones) {
   EXPECT_EQ(Prefs::Store().GetInt(GameConstant::UacOpenTimes), 12);
 }
 
+TEST_F(StatisticsStartupTest, ALaunchCountAtTheLargestIntStaysThere) {
+  Prefs::Store().SetInt(GameConstant::UacOpenTimes, std::numeric_limits<int>::max());
+  EXPECT_EQ(LaunchEvents(0), std::vector<std::string>{});
+  EXPECT_EQ(Prefs::Store().GetInt(GameConstant::UacOpenTimes), std::numeric_limits<int>::max());
+}
+
 TEST_F(StatisticsStartupTest, TheFirstLaunchIsRememberedOnce) {
   LaunchEvents(0);
   EXPECT_EQ(Prefs::Store().GetInt(GameConstant::UacFirstOpenTime), kStart);

@@ -237,6 +237,13 @@ TEST_F(BoardTest, MismatchedSavedBoardsAreDiscarded) {
   for (auto& t : foreignLetters["letters"]) t["letter"] = "X";
   auto slotLetterNotItsTile = good;
   slotLetterNotItsTile["solutionLetters"][0]["letter"] = "Q";
+  // Out of the pool but in no slot: the S is gone and only a paid hint could finish the word.
+  auto lostLetter = good;
+  for (auto& t : lostLetter["letters"])
+    if (t["letter"] == "S") t["state"] = 0;
+  auto hugeState = good, hugeIndex = good;
+  hugeState["letters"][0]["state"] = 1e300;
+  hugeIndex["solutionLetters"][0]["index"] = -1e300;
 
   struct Case {
     const char* name;
@@ -246,6 +253,9 @@ TEST_F(BoardTest, MismatchedSavedBoardsAreDiscarded) {
                {"index 12", badIndex.dump()},
                {"not the pool's letters", foreignLetters.dump()},
                {"slot not its tile", slotLetterNotItsTile.dump()},
+               {"a letter held by no tile and no slot", lostLetter.dump()},
+               {"state 1e300", hugeState.dump()},
+               {"index -1e300", hugeIndex.dump()},
                {"malformed", "{\"letters\": ["}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -226,4 +226,7 @@ TEST_F(PropsTest, ShareSendsTheBoardAndCountsOncePerFiveMinutes) {
   engine::Prefs::Store().SetString(game::GameConstant::LastShareTimeStamp, "yesterday-ish");
   board->OnShareClick();
   EXPECT_EQ(shareTasks(), 3) << "an unreadable time counts as none";
+  engine::Prefs::Store().SetString(game::GameConstant::LastShareTimeStamp, "99999999999-01-01 00:00:00.000");
+  board->OnShareClick();
+  EXPECT_EQ(shareTasks(), 4) << "so does a year no int holds";
 }

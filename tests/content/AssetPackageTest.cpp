@@ -163,11 +163,13 @@ TEST(AssetPackageTest, BadPackagesAreAnErrorWithOneWarning) {
       {"not a zip", Bytes("PNG? no, just text that is long enough to look at"), ""},
       {"truncated", {level.begin(), level.begin() + level.size() / 2}, ""},
       {"end record only", endRecordOnly, "no entries"},
-      {"65 entries", WriteZip(Numbered(65)), "holds 65 entries"},
+      {"one entry too many", WriteZip(Numbered(engine::kMaxPackageEntries + 1)), "entries, over the limit"},
       {"CRC error", WithFirstEntryDamaged(WriteZip(kLevel, ZIP_CM_STORE)), "entry \"Data\": CRC error"},
       {"deflated data damaged", WithFirstEntryDamaged(level), "entry \"Data\""},
-      {"entry over the limit", DeclaringSize(onePicture, engine::kMaxPackageEntryBytes + 1), "declares 16777217"},
-      {"total over the limit", DeclaringSize(WriteZip(Numbered(5), ZIP_CM_STORE), 15u << 20), "in all"},
+      {"entry over the limit", DeclaringSize(onePicture, engine::kMaxPackageEntryBytes + 1),
+       "declares " + std::to_string(engine::kMaxPackageEntryBytes + 1)},
+      {"total over the limit", DeclaringSize(WriteZip(Numbered(5), ZIP_CM_STORE), engine::kMaxPackageEntryBytes),
+       "in all"},
       {"entry longer than declared", DeclaringSize(onePicture, 9), "more than the 9 bytes"},
       {"entry shorter than declared", DeclaringSize(onePicture, 11), "entry \"1\""},
   };
@@ -181,6 +183,40 @@ TEST(AssetPackageTest, BadPackagesAreAnErrorWithOneWarning) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Has("package bad: " + opened.error));
   }
+}
+
+// A download of a few KB must not inflate to more than a level could need: a megabyte of zeros
+// deflates to about a kilobyte.
+TEST(AssetPackageTest, ASmallArchiveThatInflatesPastWhatALevelNeedsIsRefused) {
+  const std::string zeros(1u << 20, '\0');
+  for (const ZipEntries& entries :
+       {ZipEntries{{"Data", "{}"}, {"1", zeros}}, ZipEntries{{"1", zeros.substr(0, 400'000)},
+                                                             {"2", zeros.substr(0, 400'000)},
+                                                             {"3", zeros.substr(0, 400'000)},
+                                                             {"4", zeros.substr(0, 400'000)},
+                                                             {"5", zeros.substr(0, 400'000)},
+                                                             {"6", zeros.substr(0, 400'000)}}}) {
+    std::vector<uint8_t> zip = WriteZip(entries, ZIP_CM_DEFLATE);
+    ASSERT_LT(zip.size(), 64u << 10);
+    LogCapture log;
+    auto opened = AssetPackage::Open(zip, "bomb");
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.error.find("over the limit"), std::string::npos) << opened.error;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  }
+}
+
+TEST(AssetPackageTest, ALevelRecordOverAFewKilobytesIsNotRead) {
+  auto opened = AssetPackage::Open(WriteZip({{"Data", std::string(engine::kMaxPackageTextBytes + 1, ' ')},
+                                             {"Note", std::string(engine::kMaxPackageTextBytes, ' ')}}));
+  ASSERT_TRUE(opened) << opened.error;
+  LogCapture log;
+  auto data = opened.package->ReadText("Data");
+  EXPECT_FALSE(data);
+  EXPECT_TRUE(data.contents.empty());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(opened.package->ReadText("Note")) << "the bound is inclusive";
+  EXPECT_TRUE(opened.package->ReadBytes("Data")) << "the bytes stay readable";
 }
 
 TEST(AssetPackageTest, EntryCountLimitIsInclusive) {

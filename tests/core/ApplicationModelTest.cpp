@@ -6,6 +6,7 @@
 #include "core/CoreFixture.h"
 #include "engine/core/Settings.h"
 #include "game/core/GameConstant.h"
+#include "game/core/GameManager.h"
 #include "support/LogCapture.h"
 
 using game::ApplicationModel;
@@ -52,6 +53,29 @@ TEST_F(PlayerModel, PropCountsAreStoredAsGivenAndAnnouncedOnTheirOwnSlot) {
   EXPECT_EQ(heard, (std::vector<std::string>{"hint 5", "delete 0", "hint -1"}));
   EXPECT_EQ(store().GetInt(GameConstant::HintCount), -1);
   EXPECT_EQ(ApplicationModel::DeleteCnt(), 0);
+}
+
+TEST_F(PlayerModel, CountsOutsideTheirRangeReadAsTheirNearestBound) {
+  const struct {
+    const char* key;
+    int32_t (*read)();
+    int32_t lowest;
+  } counts[] = {{GameConstant::CurrentLevelId, ApplicationModel::CurrMainLevelId, 1},
+                {GameConstant::DiamondCnt, ApplicationModel::DiamondCnt, 0},
+                {GameConstant::HintCount, ApplicationModel::HintCnt, 0},
+                {GameConstant::DeleteCount, ApplicationModel::DeleteCnt, 0}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.key);
+    for (int stored : {INT_MIN, -1, 0}) {
+      store().SetInt(c.key, stored);
+      EXPECT_EQ(c.read(), std::max(stored, c.lowest)) << stored;
+    }
+    store().SetInt(c.key, INT_MAX);
+    EXPECT_EQ(c.read(), INT_MAX);
+  }
+  // A main level counter of 0 plays level 1.
+  store().SetInt(GameConstant::CurrentLevelId, 0);
+  EXPECT_EQ(game::GameManager::MainLevelIdFor(ApplicationModel::CurrMainLevelId()), "1");
 }
 
 struct Flag {

@@ -140,7 +140,11 @@ TEST_F(LocalReviewPromptTest, KeepsItsStateAcrossStarts) {
 TEST_F(LocalReviewPromptTest, ADamagedStateFileIsKeptAsideAndAFreshStateBegins) {
   int n = 0;
   for (std::string text : {"{not json", "[1]", R"({"prompts": []})", R"({"firstSeen": "yesterday"})",
-                           R"({"firstSeen": 5, "prompts": [1, "a"]})", R"({"firstSeen": 5, "disabled": 1})"}) {
+                           R"({"firstSeen": 5, "prompts": [1, "a"]})", R"({"firstSeen": 5, "disabled": 1})",
+                           // Times no clock reads: arithmetic on them would overflow.
+                           R"({"firstSeen": -9223372036854775808})", R"({"firstSeen": 18446744073709551615})",
+                           R"({"firstSeen": 5, "prompts": [-9223372036854775808]})",
+                           R"({"firstSeen": 5, "prompts": [9223372036854775807]})"}) {
     WriteState(text);
     At(100);
     LogCapture log;
@@ -169,6 +173,12 @@ TEST_F(LocalReviewPromptTest, LimitsComeFromTheSettingsAndAWrongOneKeepsItsDefau
   EXPECT_EQ(limits.promptsPerYear, ReviewLimits{}.promptsPerYear);
   EXPECT_TRUE(log.Has("review.coolingOffDays", engine::LogLevel::Error));
   EXPECT_TRUE(log.Has("review.promptsPerYear", engine::LogLevel::Error));
+
+  // Numbers an int cannot hold ("--set review.daysAfterInstall=1e300") are wrong ones too.
+  settings.LoadJson({{"review", {{"daysAfterInstall", 1e300}, {"coolingOffDays", 99999999999}}}});
+  limits = ReviewLimits::From(settings);
+  EXPECT_EQ(limits.daysAfterInstall, ReviewLimits{}.daysAfterInstall);
+  EXPECT_EQ(limits.coolingOffDays, ReviewLimits{}.coolingOffDays);
 }
 
 }  // namespace

@@ -103,6 +103,12 @@ TEST_F(ScriptDriverTest, ExpectAndErrorsStopTheScriptWithNonZeroExit) {
       {"wait soon\n", "not a number"},
       {"key escape\n", "unknown key: escape"},
       {"type \"\"\n", "type needs some text"},
+      // Numbers the clock or a preference cannot hold.
+      {"wait 1e300\n", "wait is at most"},
+      {"frames 1e300\n", "frames is at most"},
+      {"clock advance -1e300\n", "clock advance must lie between"},
+      {"set-pref k float 1e300\n", "a float must lie between"},
+      {"set-pref k int 1e300\n", "not a 32-bit int"},
   };
   for (auto& c : cases) {
     EXPECT_EQ(Run(c.script), 1) << c.script;

@@ -103,10 +103,28 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
       {"no Data", TestContentServer::Answer{200, without("Data"), {}}, false},
       {"Data that is no level", TestContentServer::Answer{200, replaced("Data", "[1, 2"), {}}, false},
       {"a picture that does not decode", TestContentServer::Answer{200, replaced("3", "not a picture"), {}}, false},
+      {"an SVG behind a WebP header",
+       TestContentServer::Answer{200,
+                                 replaced("2",
+                                          "RIFF\x01\x01\x01\x01WEBPVP8 \x01\x01\x01\x01\x01\x01\x01\x9D\x01\x2A"
+                                          "\x01\x01\x01\x01<svg width=\"64\" height=\"64\"></svg>"),
+                                 {}},
+       false},
   };
+  // Records that no board can hold: each is a bad package like any other.
+  std::vector<Case> records;
+  for (const char* solution : {"", "ABCDEFGHIJKLM", "GA TO", "gato", "GAT0", "GAT\\u00f1", "GAT\\u0000O",
+                               "GAT\\ud83d\\ude42", "GATÉ", "\\t"}) {
+    std::string data = std::string(R"({"id":"x","solution":")") + solution + R"(","difficulty":"","imageid":""})";
+    records.push_back({solution, TestContentServer::Answer{200, replaced("Data", data), {}}, false});
+  }
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), records.begin(), records.end());
   int level = 300;
-  for (const auto& c : cases) {
+  const int32_t hints = game::ApplicationModel::HintCnt();
+  for (const auto& c : all) {
     SCOPED_TRACE(c.name);
+    LogCapture caseLog;
     std::string id = std::to_string(level += 20);
     if (c.answer)
       PutRemote(id, *c.answer);
@@ -122,6 +140,8 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
     for (auto& e : analytics->Events())
       reports += e.name == "load_level_fail" && e.params == engine::AnalyticsParams{{"levelid", id}};
     EXPECT_EQ(reports, c.reported ? 1 : 0);
+    EXPECT_EQ(game::ApplicationModel::HintCnt(), hints);
+    if (!c.reported) EXPECT_GE(caseLog.Count(engine::LogLevel::Error), 1);
 
     // Retry, now with a good package: the level opens.
     engine::Settings::Current().Override("content.server", server.Base());

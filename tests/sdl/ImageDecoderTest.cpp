@@ -1,14 +1,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/content/ImageDecoder.h"
 #include "support/LogCapture.h"
@@ -169,6 +168,9 @@ TEST(DecodePicture, BadBytesGiveAnErrorAndOneWarning) {
       {"one pixel too tall", Png(1, 4097)},
       {"header claiming a huge picture", WithClaimedSize(png, 100000, 100000)},
       {"header claiming no width", WithClaimedSize(png, 0, 64)},
+      {"PNG without its end chunk", png.substr(0, png.size() - 12)},
+      {"a chunk claiming more than the file holds",
+       ReadFile(fs::path(LUMO_TEST_FIXTURES) / "pictures" / "bkgd-past-the-end.png")},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
@@ -180,6 +182,30 @@ TEST(DecodePicture, BadBytesGiveAnErrorAndOneWarning) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   }
   LogCapture log;
-  EXPECT_FALSE(DecodePicture(nullptr, 0));
+  EXPECT_FALSE(DecodePicture(nullptr, size_t{0}));
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+namespace {
+
+// The header check reads what a file claims to be; the decoder must not then look again and
+// find another format in it. These start as a lossy WebP of 257 x 257 (no NUL byte before the
+// text, as SDL_image's SVG sniffing needs) and go on as an SVG of the stated side.
+std::string SvgPosingAsWebp(int side) {
+  std::string bytes = "RIFF\x01\x01\x01\x01WEBPVP8 \x01\x01\x01\x01\x01\x01\x01\x9D\x01\x2A\x01\x01\x01\x01 ";
+  bytes += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(side) + "\" height=\"" +
+           std::to_string(side) + "\"><rect width=\"100%\" height=\"100%\" fill=\"red\"/></svg>";
+  return bytes;
+}
+
+}  // namespace
+
+TEST(DecodePicture, AnotherFormatBehindAPictureHeaderNeverReachesItsDecoder) {
+  for (int side : {16, 300}) {
+    SCOPED_TRACE(side);
+    LogCapture log;
+    auto decoded = DecodePicture(SvgPosingAsWebp(side));
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  }
 }

@@ -14,6 +14,12 @@ Settings& Settings::Current() {
 }
 
 bool Settings::LoadFile(const std::filesystem::path& file) {
+  // A folder or a device opens as a stream, and reading it throws from inside the library.
+  std::error_code error;
+  if (std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error)) {
+    Log::Error(Log::Cat("settings: ", file.string(), " is not a file; using defaults"));
+    return false;
+  }
   std::ifstream in(file);
   if (!in) {
     Log::Warning(Log::Cat("settings: cannot open ", file.string(), "; using defaults"));

@@ -81,3 +81,11 @@ TEST(LayoutValues, NumbersAFloatCannotHoldKeepTheFallback) {
   EXPECT_EQ(ToVec3(props["c"], {1, 1, 7}), (engine::Vec3{1, 2, 7}));
   EXPECT_EQ(ToColor(props["d"], {0, 0, 0, 1}).g, 0);
 }
+
+// A folder given as the settings file opens as a stream and reading it throws inside the library.
+TEST(Settings, AFolderForTheFileKeepsTheDefaultsWithAnErrorLine) {
+  LogCapture log;
+  engine::Settings settings;
+  EXPECT_FALSE(settings.LoadFile(std::filesystem::temp_directory_path()));
+  EXPECT_TRUE(log.Has("is not a file", engine::LogLevel::Error));
+}

@@ -1,12 +1,18 @@
 #include "engine/core/Settings.h"
 
-#include <fstream>
 #include <mutex>
 #include <set>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+
+// Deployment settings are a few KB.
+constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
+
+}  // namespace
 
 Settings& Settings::Current() {
   static Settings settings;
@@ -14,18 +20,17 @@ Settings& Settings::Current() {
 }
 
 bool Settings::LoadFile(const std::filesystem::path& file) {
-  // A folder or a device opens as a stream, and reading it throws from inside the library.
-  std::error_code error;
-  if (std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error)) {
-    Log::Error(Log::Cat("settings: ", file.string(), " is not a file; using defaults"));
+  std::string error;
+  std::error_code missing;
+  std::optional<std::string> text = ReadRegularFile(file, kMaxSettingsBytes, error);
+  if (!text) {
+    if (std::filesystem::exists(file, missing))
+      Log::Error(Log::Cat("settings: ", error, "; using defaults"));
+    else
+      Log::Warning(Log::Cat("settings: cannot open ", file.string(), "; using defaults"));
     return false;
   }
-  std::ifstream in(file);
-  if (!in) {
-    Log::Warning(Log::Cat("settings: cannot open ", file.string(), "; using defaults"));
-    return false;
-  }
-  auto parsed = nlohmann::json::parse(in, nullptr, false);
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     Log::Error(Log::Cat("settings: ", file.string(), " is not a JSON object; using defaults"));
     return false;

@@ -5,10 +5,14 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
+
+// The file holds one id and its newline.
+constexpr size_t kMaxIdFileBytes = 4096;
 
 std::unique_ptr<AdvertisingIds>& Slot() {
   static std::unique_ptr<AdvertisingIds> slot = std::make_unique<DesktopAdvertisingIds>();
@@ -62,9 +66,10 @@ std::string DesktopAdvertisingIds::ReadOrMake() {
   std::lock_guard lock(mutex_);
   if (!id_.empty()) return id_;
   if (!file_.empty()) {
-    std::ifstream in(file_);
-    std::string line;
-    if (in && std::getline(in, line)) {
+    std::string unreadable;
+    std::optional<std::string> text = ReadRegularFile(file_, kMaxIdFileBytes, unreadable);
+    if (text) {
+      std::string line = text->substr(0, text->find('\n'));
       if (WellFormed(line)) return id_ = line;
       Log::Warning(Log::Cat("the advertising id in ", file_.string(), " is damaged; a new one is made"));
     }

@@ -2,10 +2,14 @@
 
 #include <fstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
+
+// A state file holds a few small fields.
+constexpr size_t kMaxStateBytes = size_t{1} << 20;
 
 std::filesystem::path FreeAsideName(const std::filesystem::path& file) {
   std::filesystem::path aside = file.string() + ".damaged";
@@ -21,11 +25,10 @@ JsonStateFile::JsonStateFile(std::filesystem::path file, std::string logTag)
 std::optional<nlohmann::json> JsonStateFile::Read(const std::function<bool(const nlohmann::json&)>& whole) const {
   std::error_code error;
   if (!std::filesystem::exists(file_, error)) return std::nullopt;
-  nlohmann::json state;
-  {
-    std::ifstream in(file_);
-    state = nlohmann::json::parse(in, nullptr, false);
-  }
+  std::string unreadable;
+  std::optional<std::string> text = ReadRegularFile(file_, kMaxStateBytes, unreadable);
+  nlohmann::json state =
+      text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
   if (!state.is_discarded() && whole(state)) return state;
   setAside();
   return std::nullopt;

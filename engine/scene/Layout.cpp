@@ -1,10 +1,9 @@
 #include "engine/scene/Layout.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 
@@ -167,15 +166,17 @@ Node* BuildTree(const json& desc, Node* parent, std::vector<PendingLoad>& pendin
 
 }  // namespace
 
+// The largest scene is a few hundred KB.
+constexpr size_t kMaxLayoutBytes = size_t{16} << 20;
+
 bool Layouts::ReadText(const std::string& absolutePath, std::string& text) {
-  std::ifstream in(absolutePath, std::ios::binary);
-  if (!in) {
-    Log::Error(Log::Cat("layout: cannot open ", absolutePath));
+  std::string error;
+  std::optional<std::string> bytes = ReadRegularFile(absolutePath, kMaxLayoutBytes, error);
+  if (!bytes) {
+    Log::Error(Log::Cat("layout: cannot open ", error));
     return false;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
+  text = std::move(*bytes);
   return true;
 }
 

@@ -3,16 +3,18 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 
 namespace game {
 namespace {
+
+// A task list is a few KB.
+constexpr size_t kMaxTaskListBytes = size_t{1} << 20;
 
 using nlohmann::json;
 
@@ -146,13 +148,12 @@ TaskListRead TaskList::Load(TaskType type) {
   std::string resource = ResourceOf(type);
   std::filesystem::path path = engine::Runtime::Get().ResourceRoot() / "game" / (resource + ".json");
   TaskListRead read;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  if (in.is_open()) text << in.rdbuf();
-  if (!in.is_open()) {
-    read.errors.push_back(resource + ": cannot be read from " + path.string());
+  std::string error;
+  std::optional<std::string> text = engine::ReadRegularFile(path, kMaxTaskListBytes, error);
+  if (!text) {
+    read.errors.push_back(resource + ": cannot be read from " + error);
   } else {
-    read = Parse(text.str(), resource, type);
+    read = Parse(*text, resource, type);
   }
   for (const auto& error : read.errors) engine::Log::Error("task list " + error);
   return read;

@@ -163,6 +163,18 @@ TEST_F(LocalReviewPromptTest, ADamagedStateFileIsKeptAsideAndAFreshStateBegins) 
   }
 }
 
+// A folder where the state file should be reads as a damaged file; the standard streams would
+// throw out of the game reading it.
+TEST_F(LocalReviewPromptTest, AFolderForTheStateFileIsKeptAsideAndAFreshStateBegins) {
+  std::filesystem::create_directories(StateFile());
+  At(100);
+  LogCapture log;
+  Start();
+  EXPECT_TRUE(std::filesystem::is_directory(StateFile().string() + ".damaged"));
+  EXPECT_TRUE(log.Has("damaged", engine::LogLevel::Error));
+  EXPECT_EQ(prompt->FirstSeen(), kInstall + 100 * kDay);
+}
+
 TEST_F(LocalReviewPromptTest, LimitsComeFromTheSettingsAndAWrongOneKeepsItsDefault) {
   engine::Settings settings;
   settings.LoadJson({{"review", {{"daysAfterInstall", 7}, {"coolingOffDays", -1}, {"promptsPerYear", "x"}}}});

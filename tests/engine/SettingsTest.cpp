@@ -87,5 +87,5 @@ TEST(Settings, AFolderForTheFileKeepsTheDefaultsWithAnErrorLine) {
   LogCapture log;
   engine::Settings settings;
   EXPECT_FALSE(settings.LoadFile(std::filesystem::temp_directory_path()));
-  EXPECT_TRUE(log.Has("is not a file", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Has("is a folder", engine::LogLevel::Error));
 }

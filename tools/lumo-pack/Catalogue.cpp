@@ -5,8 +5,8 @@
 #include <optional>
 #include <set>
 
-#include "tools/lumo-pack/InputFile.h"
 #include "tools/lumo-pack/ContentRules.h"
+#include "tools/lumo-pack/InputFile.h"
 #include "tools/lumo-pack/LevelIds.h"
 
 namespace pack {
@@ -19,16 +19,6 @@ constexpr int kMaxLetters = 12;
 constexpr int kMinLetters = 3;
 constexpr size_t kMissingIdsShown = 10;
 constexpr std::string_view kEnye = "\xC3\x91";  // Ñ
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
 
 // One character as the catalogue's author sees it: a whole UTF-8 sequence, or a byte that is none
 // written as \xNN.
@@ -132,6 +122,16 @@ std::string MissingIds(const std::vector<std::string>& missing) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
 
 void ReadCatalogueText(std::string_view text, const std::string& file, LevelKind kind, const ArtLibrary& art,
                        const CatalogueRules& rules, Catalogue& into) {

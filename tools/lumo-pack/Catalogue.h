@@ -46,4 +46,7 @@ void ReadCatalogueText(std::string_view text, const std::string& file, LevelKind
 // Reads dir/main.tsv and dir/daily.tsv.
 Catalogue ReadCatalogue(const std::filesystem::path& dir, const ArtLibrary& art, const CatalogueRules& rules);
 
+// The parts of text between separators (an empty text is one empty part).
+std::vector<std::string_view> Split(std::string_view text, char separator);
+
 }  // namespace pack

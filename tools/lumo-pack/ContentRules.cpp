@@ -77,16 +77,6 @@ const std::map<std::string, std::string, std::less<>>& Aliases() {
   return kAliases;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
 bool IsRegionalIndicator(std::string_view part) {
   return part.size() == 5 && part.substr(0, 4) >= "1f1e" && part.substr(0, 4) <= "1f1f";
 }

@@ -38,6 +38,8 @@ WRONG_SENSE = {
     "campana": {"1fad1"}, "timbre": {"1fad1"}, "campanilla": {"1fad1"}, "villancico": {"1fad1"},
     "bar": {"1f4ca", "1f36b"}, "escuadra": {"1f4ca"}, "tambor": {"1f6e2", "gi-oil-drum", "gi-barrel"},
     "camión": {"gi-hand-truck"}, "clavo": {"1f485"}, "dirigible": {"1f4ac", "1f5e8", "1f5ef"},
+    "miel": {"1f9a1"}, "pato": {"1fabf"}, "país": {"26f3", "gi-golf-flag", "gi-corner-flag"},
+    "coche": {"1f68b", "1f69e", "1f6de", "1f6a8"}, "tigre": {"1f1ee-1f1f3"}, "luna": {"1f43a"},
 }
 # Plain words here, vulgar slang or a slur in a large Spanish-speaking country: never proposed.
 AVOIDED = {"paja", "pico", "papaya", "concha", "bicho", "polla", "coger", "cajeta", "pija", "esquimal"}

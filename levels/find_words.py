@@ -40,7 +40,7 @@ WRONG_SENSE = {
     "camión": {"gi-hand-truck"}, "clavo": {"1f485"}, "dirigible": {"1f4ac", "1f5e8", "1f5ef"},
     "miel": {"1f9a1"}, "pato": {"1fabf"}, "país": {"26f3", "gi-golf-flag", "gi-corner-flag"},
     "coche": {"1f68b", "1f69e", "1f6de", "1f6a8"}, "tigre": {"1f1ee-1f1f3"}, "luna": {"1f43a"},
-    "grillo": {"1f3cf"},
+    "grillo": {"1f3cf"}, "saltamontes": {"1f3cf"}, "conductor": {"gi-mass-driver"},
 }
 # Icons that draw another sense of their English name for any word: tetrominoes ("brick"),
 # Seattle's tower ("needle"), a hand ("palm"); and the hair components, a bare shape alone.

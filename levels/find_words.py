@@ -43,8 +43,10 @@ WRONG_SENSE = {
     "grillo": {"1f3cf"}, "saltamontes": {"1f3cf"}, "conductor": {"gi-mass-driver"},
 }
 # Icons that draw another sense of their English name for any word: tetrominoes ("brick"),
-# Seattle's tower ("needle"), a hand ("palm"); and the hair components, a bare shape alone.
-NEVER_PICTURED = ({f"gi-{n}-brick" for n in "ijlostz"} | {"gi-space-needle", "gi-palm"}
+# Seattle's tower ("needle"), a hand ("palm"), a flowchart ("tree"), irons for tools; and the
+# hair components, a bare shape alone.
+NEVER_PICTURED = ({f"gi-{n}-brick" for n in "ijlostz"} | {"gi-space-needle", "gi-palm", "gi-checkbox-tree"}
+                  | {"gi-soldering-iron", "gi-tire-iron"}
                   | {"1f9b0", "1f9b1", "1f9b2", "1f9b3"})
 # Plain words here, vulgar slang or a slur in a large Spanish-speaking country: never proposed.
 AVOIDED = {"paja", "pico", "papaya", "concha", "bicho", "polla", "coger", "cajeta", "pija", "esquimal"}

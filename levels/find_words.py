@@ -38,7 +38,16 @@ WRONG_SENSE = {
     "campana": {"1fad1"}, "timbre": {"1fad1"}, "campanilla": {"1fad1"}, "villancico": {"1fad1"},
     "bar": {"1f4ca", "1f36b"}, "escuadra": {"1f4ca"}, "tambor": {"1f6e2", "gi-oil-drum", "gi-barrel"},
     "camión": {"gi-hand-truck"}, "clavo": {"1f485"}, "dirigible": {"1f4ac", "1f5e8", "1f5ef"},
+    "miel": {"1f9a1"}, "pato": {"1fabf"}, "país": {"26f3", "gi-golf-flag", "gi-corner-flag"},
+    "coche": {"1f68b", "1f69e", "1f6de", "1f6a8"}, "tigre": {"1f1ee-1f1f3"}, "luna": {"1f43a"},
+    "grillo": {"1f3cf"}, "saltamontes": {"1f3cf"}, "conductor": {"gi-mass-driver"},
 }
+# Icons that draw another sense of their English name for any word: tetrominoes ("brick"),
+# Seattle's tower ("needle"), a hand ("palm"), a flowchart ("tree"), irons for tools; and the
+# hair components, a bare shape alone.
+NEVER_PICTURED = ({f"gi-{n}-brick" for n in "ijlostz"} | {"gi-space-needle", "gi-palm", "gi-checkbox-tree"}
+                  | {"gi-soldering-iron", "gi-tire-iron"}
+                  | {"1f9b0", "1f9b1", "1f9b2", "1f9b3"})
 # Plain words here, vulgar slang or a slur in a large Spanish-speaking country: never proposed.
 AVOIDED = {"paja", "pico", "papaya", "concha", "bicho", "polla", "coger", "cajeta", "pija", "esquimal"}
 
@@ -215,7 +224,7 @@ def main():
         for source in fields[2].split():
             key = artsets.picture_key(source)
             # Another sense, or a picture that shows what one before it shows.
-            if set(source.split("+")) & WRONG_SENSE.get(fields[0], set()) or key in keys:
+            if set(source.split("+")) & (WRONG_SENSE.get(fields[0], set()) | NEVER_PICTURED) or key in keys:
                 continue
             keys.add(key)
             kept.append(source)

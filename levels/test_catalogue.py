@@ -14,6 +14,7 @@ import unittest
 from pathlib import Path
 
 import artsets
+from find_words import NEVER_PICTURED, WRONG_SENSE
 from make_catalogue import DAILY_GAP_DAYS, LONGEST_FROM, STARTERS, solution_of
 
 HERE = Path(__file__).resolve().parent
@@ -131,6 +132,13 @@ class CatalogueTest(unittest.TestCase):
                     parts = source.split("+")
                     self.assertTrue(source in pool or len(parts) == 2 and set(parts) <= singles,
                                     f"{source} is not in the pool of {solution}")
+
+    def test_no_pool_holds_a_picture_of_another_sense(self):
+        # words.tsv is edited by hand too: a picture taken out for its other sense stays out.
+        for word, _, pool in self.words.values():
+            banned = NEVER_PICTURED | WRONG_SENSE.get(word, set())
+            with self.subTest(word=word):
+                self.assertFalse({n for s in pool for n in s.split("+")} & banned)
 
     def test_no_level_shows_one_subject_twice(self):
         offending = [level[0] for level in self.all if shared_subject(level[3].split())]

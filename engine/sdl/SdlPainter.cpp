@@ -37,6 +37,8 @@ void BlendFor(SDL_Texture* texture, Uint8 alpha) {
 // Larger copies than this are not worth their memory; they draw directly.
 constexpr int64_t kMaxCopyPixels = 4096 * 4096;
 constexpr int64_t kMaxCompositePixels = 200 * 200;
+// A tinted copy is of the whole texture, however little of it is drawn.
+constexpr int64_t kMaxBakedPixels = 200 * 200;
 
 }  // namespace
 
@@ -108,6 +110,8 @@ void SdlPainter::End() {
   std::erase_if(asked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
   std::erase_if(composites_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
   std::erase_if(askedComposites_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+  std::erase_if(baked_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
+  std::erase_if(askedBaked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
 }
 
 size_t SdlPainter::CachedBytes() const {
@@ -115,7 +119,49 @@ size_t SdlPainter::CachedBytes() const {
   for (const auto& [key, copy] : copies_)
     bytes += copy.texture ? size_t(std::get<5>(key)) * std::get<6>(key) * 4 : copy.rows.size() * sizeof(SDL_Color);
   for (const auto& [key, copy] : composites_) bytes += size_t(key[1]) * key[2] * 4;
+  for (const auto& [key, copy] : baked_) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(copy.texture.get(), nullptr, nullptr, &w, &h);
+    bytes += size_t(w) * h * 4;
+  }
   return bytes;
+}
+
+// SDL draws a texture with alpha under a translucent tint of colour through its generic blitter,
+// which multiplies the colour in pixel by pixel. A copy with the colour multiplied in once by that
+// same blitter, drawn under the tint's alpha alone, goes through that blitter minus the one step:
+// the same pixels for less work. Under an opaque tint, or from a texture without alpha, SDL picks
+// blitters of other rounding, so those are drawn as they are.
+SDL_Texture* SdlPainter::Baked(SDL_Texture* copy, SDL_Color& tint) {
+  const TextureFacts* facts = TextureFacts::Of(copy);
+  bool white = tint.r == 255 && tint.g == 255 && tint.b == 255;
+  Uint32 format = 0;
+  int w = 0, h = 0;
+  if (!facts || white || tint.a == 255 || SDL_QueryTexture(copy, &format, nullptr, &w, &h) != 0 ||
+      !SDL_ISPIXELFORMAT_ALPHA(format) || int64_t(w) * h > kMaxBakedPixels)
+    return copy;
+  BakedKey key{facts->serial, tint.r, tint.g, tint.b};
+  auto it = baked_.find(key);
+  if (it == baked_.end()) {
+    // A tint that changes every frame (a fade of colour) draws directly.
+    auto [asked, fresh] = askedBaked_.try_emplace(key, frame_);
+    if (fresh || asked->second != frame_ - 1) {
+      asked->second = frame_;
+      return copy;
+    }
+    askedBaked_.erase(asked);
+    TexturePtr baked = factory_.Target(copy, w, h);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (!baked || SDL_SetRenderTarget(renderer_, baked.get()) != 0) return copy;
+    Tint(copy, {tint.r, tint.g, tint.b, 255});
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, copy, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, previous);
+    it = baked_.emplace(key, Copy{std::move(baked), {}, frame_}).first;
+  }
+  it->second.lastDrawn = frame_;
+  tint = {255, 255, 255, tint.a};
+  return it->second.texture.get();
 }
 
 void SdlPainter::Clip(const std::optional<Rect>& screen) {
@@ -249,6 +295,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     texture = copy->texture.get();
     from = {0, 0, target.w, target.h};
   }
+  texture = Baked(texture, tint);
   DrawUnscaled(texture, from, target, tint);
 }
 
@@ -351,7 +398,8 @@ bool SdlPainter::DrawComposite() {
     it = composites_.emplace(std::move(key), Copy{std::move(copy), {}, frame_}).first;
   }
   it->second.lastDrawn = frame_;
-  DrawUnscaled(it->second.texture.get(), {0, 0, bounds.w, bounds.h}, bounds, pieces_[0].tint);
+  SDL_Color tint = pieces_[0].tint;
+  DrawUnscaled(Baked(it->second.texture.get(), tint), {0, 0, bounds.w, bounds.h}, bounds, tint);
   return true;
 }
 

@@ -46,7 +46,7 @@ class SdlPainter {
   // Frees the scaled copies that have not been drawn for kKeepFrames frames.
   void End();
   // Scaled copies held now, and the bytes of their pixels.
-  size_t CachedCopies() const { return copies_.size() + composites_.size(); }
+  size_t CachedCopies() const { return copies_.size() + composites_.size() + baked_.size(); }
   size_t CachedBytes() const;
   // Limits what follows to a screen rectangle, or lifts the limit.
   void Clip(const std::optional<Rect>& screen);
@@ -100,6 +100,9 @@ class SdlPainter {
   SDL_Texture* ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const;
   bool InsideClip(const SDL_Rect& target) const;
   void FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target);
+  // The copy with a translucent tint's colour multiplied in, the tint then left with its alpha
+  // alone; the copy itself where that would not draw the same pixels.
+  SDL_Texture* Baked(SDL_Texture* copy, SDL_Color& tint);
 
   SDL_Renderer* renderer_;
   SdlTextureFactory& factory_;
@@ -116,6 +119,10 @@ class SdlPainter {
   std::vector<Piece> pieces_;
   std::map<std::vector<int>, Copy> composites_;
   std::map<std::vector<int>, int64_t> askedComposites_;
+  // A cached copy's serial and the colour multiplied into it.
+  using BakedKey = std::tuple<uint64_t, Uint8, Uint8, Uint8>;
+  std::map<BakedKey, Copy> baked_;
+  std::map<BakedKey, int64_t> askedBaked_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/sdl/SdlSpriteTextures.h"
 #include "engine/sdl/TextureFacts.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "sdl/RenderFixture.h"
 
@@ -69,6 +70,29 @@ TEST_F(SdlPainter, CheapWaysDrawExactlyWhatPlainDrawingDraws) {
   Draw();  // draws from them
   EXPECT_GT(renderer().CachedCopies(), 5u);
   EXPECT_EQ(Frame(), plain) << "drawn from the copies";
+  Draw();  // multiplies the translucent card's colour into the copies
+  Draw();
+  EXPECT_EQ(Frame(), plain) << "drawn from the copies with the tint's colour in them";
+}
+
+// A translucent tint of colour is multiplied into a copy once, stretched or not, and the copy
+// drawn under the alpha alone: SDL's arithmetic must come out the same to the bit.
+TEST_F(SdlPainter, TranslucentTintsOfColourDrawTheSameFromCopiesWithTheColourIn) {
+  Build(Canvas("ui", {Box("background", 0, 0, 400, 400, Sprite("background")),
+                      Box("coin", 20, 20, 48, 48, Sprite("coin", {{"color", "#80C0FF99"}})),
+                      Box("wide", 100, 100, 150, 70, Sprite("coin", {{"color", "#FF604077"}})),
+                      // An opaque tint of colour, which SDL would blend otherwise from a copy.
+                      Box("gold", 200, 250, 48, 48, Sprite("coin", {{"color", "#FFD080"}}))}));
+  renderer().Plain(true);
+  Draw();
+  std::vector<Rgb> plain = Frame();
+  renderer().Plain(false);
+  for (int i = 0; i < 4; ++i) Draw();
+  size_t copies = renderer().CachedCopies();
+  EXPECT_EQ(Frame(), plain);
+  rt.Find("ui/wide")->GetComponent<engine::Image>()->SetColor(engine::Color{1, 1, 1, 0.5f});
+  for (int i = 0; i <= engine::SdlPainter::kKeepFrames; ++i) Draw();
+  EXPECT_LT(renderer().CachedCopies(), copies) << "the copy of a tint no longer drawn is freed";
 }
 
 TEST_F(SdlPainter, ScaledCopiesAreMadeForSteadySizesOnlyAndFreedWhenUnused) {

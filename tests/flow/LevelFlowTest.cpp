@@ -141,7 +141,9 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
       reports += e.name == "load_level_fail" && e.params == engine::AnalyticsParams{{"levelid", id}};
     EXPECT_EQ(reports, c.reported ? 1 : 0);
     EXPECT_EQ(game::ApplicationModel::HintCnt(), hints);
-    if (!c.reported) EXPECT_GE(caseLog.Count(engine::LogLevel::Error), 1);
+    if (!c.reported) {
+      EXPECT_GE(caseLog.Count(engine::LogLevel::Error), 1);
+    }
 
     // Retry, now with a good package: the level opens.
     engine::Settings::Current().Override("content.server", server.Base());

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   auto answer = tracker->Handle(target);
   if (answer.body.empty() ||
-      (answer.httpStatus == 200) != (check.status == server::kAccepted) && target != "/tracker/ping")
+      ((answer.httpStatus == 200) != (check.status == server::kAccepted) && target != "/tracker/ping"))
     __builtin_trap();
   return 0;
 }

@@ -16,12 +16,11 @@ reported and skipped; the others are appended to words.tsv, so hand edits there 
 
 import json
 import re
-import subprocess
 import sys
 from pathlib import Path
 
 import artsets
-from make_catalogue import solution_of
+from make_catalogue import hunspell_rejects, solution_of
 
 HERE = Path(__file__).resolve().parent
 KEYS = HERE / "keys.tsv"
@@ -147,12 +146,6 @@ def widen(art, lines):
                 widened += 1
         out.append(f"{word}\t{override}\t{' '.join(pool)}\n")
     return out, widened
-
-
-def hunspell_rejects(words):
-    result = subprocess.run(["hunspell", "-d", "es_ES", "-l"], input="\n".join(words), capture_output=True,
-                            text=True, check=True)
-    return set(result.stdout.split())
 
 
 def main():

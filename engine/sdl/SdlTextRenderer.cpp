@@ -96,11 +96,14 @@ SdlTextRenderer::~SdlTextRenderer() {
 TTF_Font* SdlTextRenderer::Font(bool bold, int pixels) {
   auto key = std::pair(bold, pixels);
   auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second.get();
-  auto file = fontDir_ / (bold ? "Comfortaa-Bold.ttf" : "Comfortaa-Regular.ttf");
-  FontPtr font(TTF_OpenFont(file.c_str(), pixels));
-  if (!font) Log::Error(Log::Cat("text: cannot open ", file, " at ", pixels, " px: ", TTF_GetError()));
-  return fonts_.emplace(key, std::move(font)).first->second.get();
+  if (it == fonts_.end()) {
+    auto file = fontDir_ / (bold ? "Comfortaa-Bold.ttf" : "Comfortaa-Regular.ttf");
+    FontPtr font(TTF_OpenFont(file.c_str(), pixels));
+    if (!font) Log::Error(Log::Cat("text: cannot open ", file, " at ", pixels, " px: ", TTF_GetError()));
+    it = fonts_.emplace(key, OpenFont{std::move(font)}).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.font.get();
 }
 
 SdlTextRenderer::Rendered SdlTextRenderer::Render(const KeyView& key) {
@@ -174,6 +177,13 @@ void SdlTextRenderer::Draw(SdlPainter& painter, std::string_view text, const Tex
 void SdlTextRenderer::EndFrame() {
   ++frame_;
   std::erase_if(texts_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
+  std::erase_if(fonts_, [this](const auto& entry) {
+    return entry.second.font && frame_ - entry.second.lastUsed > kKeepFrames;
+  });
+}
+
+size_t SdlTextRenderer::OpenFonts() const {
+  return std::count_if(fonts_.begin(), fonts_.end(), [](const auto& entry) { return entry.second.font != nullptr; });
 }
 
 }  // namespace engine

@@ -30,10 +30,11 @@ struct TextStyle {
 // UTF-8 text through SDL2_ttf in Comfortaa (Bold or Regular). Glyphs are rendered at the font
 // size times the canvas scale and placed on whole pixels, so that text stays sharp; a label
 // scaled or turned beyond that (a pop-in) stretches its texture instead of rendering anew. Each
-// text is rendered once into a texture, kept while it is drawn and freed a while after.
+// text is rendered once into a texture, kept while it is drawn and freed a while after; a font
+// size that renders nothing new for as long is closed too (with its glyph cache and shaper).
 class SdlTextRenderer {
  public:
-  // Frames an undrawn text keeps its texture.
+  // Frames an undrawn text keeps its texture, and an unused font stays open.
   static constexpr int64_t kKeepFrames = 120;
 
   SdlTextRenderer(std::filesystem::path fontDir, SdlTextureFactory& factory);
@@ -44,8 +45,11 @@ class SdlTextRenderer {
   // Draws text in a local rectangle; canvasScale is screen pixels per layout unit of the canvas.
   void Draw(SdlPainter& painter, std::string_view text, const TextStyle& style, const Affine& world, const Rect& local,
             float canvasScale);
-  // Frees the textures of texts that have not been drawn for kKeepFrames frames.
+  // Frees the textures of texts that have not been drawn for kKeepFrames frames, and closes the
+  // fonts that have rendered nothing for as long.
   void EndFrame();
+  // Fonts open now.
+  size_t OpenFonts() const;
 
  private:
   // What makes a rendering differ; Text is std::string in the cache and std::string_view for
@@ -78,7 +82,11 @@ class SdlTextRenderer {
   std::filesystem::path fontDir_;
   SdlTextureFactory& factory_;
   bool ttfReady_ = false;
-  std::map<std::pair<bool, int>, FontPtr> fonts_;  // null: the font would not open (reported once)
+  struct OpenFont {
+    FontPtr font;  // null: the font would not open (reported once, never tried again)
+    int64_t lastUsed = 0;
+  };
+  std::map<std::pair<bool, int>, OpenFont> fonts_;
   std::map<Key, Rendered, KeyLess> texts_;
   int64_t frame_ = 0;
 };

@@ -193,6 +193,54 @@ void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
   if (!pieces.empty()) SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
 }
 
+std::optional<SDL_Rect> SdlPainter::Target(const Affine& world, const Rect& local) const {
+  if (!IsAxisAligned(world)) return std::nullopt;
+  SDL_FPoint lowerLeft = ToSdl(world.Apply(local.min)), upperRight = ToSdl(world.Apply(local.max));
+  int x0 = Pixel(lowerLeft.x), x1 = Pixel(upperRight.x);
+  int y0 = Pixel(upperRight.y), y1 = Pixel(lowerLeft.y);
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<SDL_Rect> SdlPainter::CopyTarget(const Affine& world, const Rect& local) const {
+  std::optional<SDL_Rect> target = Target(world, local);
+  if (plain_ || !target || target->w <= 0 || target->h <= 0 || int64_t(target->w) * target->h > kMaxCopyPixels ||
+      !InsideClip(*target))
+    return std::nullopt;
+  return target;
+}
+
+TexturePtr SdlPainter::ScaleOnce(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                                 std::vector<uint8_t>* readBack) {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  TexturePtr copy = factory_.Target(texture, width, height);
+  if (!facts || !copy) return nullptr;
+  // The copy holds exactly what a direct draw would scale and then blend: scaled with blending
+  // off into a transparent texture.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, copy.get()) != 0) return nullptr;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  Tint(texture, {255, 255, 255, 255});
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_Rect whole{0, 0, width, height};
+  SDL_RenderCopy(renderer_, texture, &source, &whole);
+  // Read back once: what came out opaque.
+  std::vector<uint8_t> pixels(size_t(width) * height * 4);
+  bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) == 0;
+  SDL_SetRenderTarget(renderer_, previous);
+  if (read && !facts->opaque)
+    TextureFacts::Of(copy.get())->opaquePart = TextureFacts::FindOpaquePart(pixels.data(), width, height, width * 4);
+  if (readBack) {
+    if (read) {
+      readBack->swap(pixels);
+    } else {
+      readBack->clear();
+    }
+  }
+  return copy;
+}
+
 const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
   const TextureFacts* facts = TextureFacts::Of(texture);
   // A copy clipped by a scroll view would sample the texture differently from a direct draw.
@@ -209,29 +257,12 @@ const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_R
     return nullptr;
   }
   asked_.erase(asked);
-  TexturePtr copy = factory_.Target(texture, target.w, target.h);
-  if (!copy) return nullptr;
-  // The copy holds exactly what a direct draw would scale and then blend: scaled with blending
-  // off into a transparent texture.
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  if (SDL_SetRenderTarget(renderer_, copy.get()) != 0) return nullptr;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  Tint(texture, {255, 255, 255, 255});
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  SDL_Rect whole{0, 0, target.w, target.h};
-  SDL_RenderCopy(renderer_, texture, &source, &whole);
-  // Read back once: what came out opaque, or whether every row is of one colour (the background's
-  // gradient), which then needs no pixels kept at all.
-  std::vector<uint8_t> pixels(size_t(target.w) * target.h * 4);
-  bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), target.w * 4) == 0;
-  SDL_SetRenderTarget(renderer_, previous);
-  Copy made{std::move(copy), {}, frame_};
-  if (read && !facts->opaque)
-    TextureFacts::Of(made.texture.get())->opaquePart =
-        TextureFacts::FindOpaquePart(pixels.data(), target.w, target.h, target.w * 4);
-  if (read && facts->opaque) {
+  std::vector<uint8_t> pixels;
+  Copy made{ScaleOnce(texture, source, target.w, target.h, &pixels), {}, frame_};
+  if (!made.texture) return nullptr;
+  // An opaque copy whose every row is of one colour (the background's gradient) needs no pixels
+  // kept at all.
+  if (!pixels.empty() && facts->opaque) {
     bool rows = true;
     for (int y = 0; y < target.h && rows; ++y) {
       const uint8_t* row = &pixels[size_t(y) * target.w * 4];
@@ -435,12 +466,9 @@ void SdlPainter::Quad(SDL_Texture* texture, const SDL_Rect& source, const Affine
                       Color color) {
   SDL_Color tint = SdlColor(color);
   if (tint.a == 0) return;
-  if (IsAxisAligned(world)) {
-    SDL_FPoint lowerLeft = ToSdl(world.Apply(local.min)), upperRight = ToSdl(world.Apply(local.max));
-    int x0 = Pixel(lowerLeft.x), x1 = Pixel(upperRight.x);
-    int y0 = Pixel(upperRight.y), y1 = Pixel(lowerLeft.y);
-    if (x1 <= x0 || y1 <= y0) return;
-    SDL_Rect target{x0, y0, x1 - x0, y1 - y0};
+  if (std::optional<SDL_Rect> axisAligned = Target(world, local)) {
+    const SDL_Rect& target = *axisAligned;
+    if (target.w <= 0 || target.h <= 0) return;
     if (!texture) return FillRect(target, tint);
     if (source.w <= 0 || source.h <= 0) return;
     if (grouping_) return pieces_.push_back({texture, source, target, tint});

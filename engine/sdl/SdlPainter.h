@@ -64,6 +64,15 @@ class SdlPainter {
   // The whole texture unscaled, its top left corner on the whole screen pixel nearest to topLeft.
   void Blit(SDL_Texture* texture, Vec2 topLeft, Color color);
 
+  // The screen pixels a quad of the world and local rectangle covers where a copy scaled to their
+  // size once may stand in for its scaled draw: axis-aligned, not cut by a clip, not drawn plainly.
+  std::optional<SDL_Rect> CopyTarget(const Affine& world, const Rect& local) const;
+  // The source part of texture scaled to width x height into a new texture, exactly what a direct
+  // scaled draw puts on the screen before it blends; readBack, when given, gets its RGBA32 pixels
+  // (empty when they cannot be read).
+  TexturePtr ScaleOnce(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                       std::vector<uint8_t>* readBack = nullptr);
+
   // Quads of a whole texture collected into one draw call (particles).
   void AddToBatch(const Affine& world, const Rect& local, Color color);
   void DrawBatch(SDL_Texture* texture);
@@ -84,6 +93,8 @@ class SdlPainter {
   };
 
   SDL_FPoint ToSdl(Vec2 screen) const { return {screen.x, float(height_) - screen.y}; }
+  // The whole screen pixels an axis-aligned quad covers; none for a turned, skewed or mirrored one.
+  std::optional<SDL_Rect> Target(const Affine& world, const Rect& local) const;
   // Draws the pieces from their composite copy; false when there is none (yet).
   bool DrawComposite();
   // Copies an unscaled texture's part, leaving out what later items cover, the opaque part

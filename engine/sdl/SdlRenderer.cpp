@@ -61,7 +61,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SpriteManifest sprites, std::fi
       factory_(renderer),
       painter_(renderer, factory_),
       sprites_(manifest_, factory_),
-      pictures_(factory_),
+      pictures_(factory_, painter_),
       texts_(std::move(fontDir), factory_) {}
 
 void SdlRenderer::Draw(const DrawList& list) {
@@ -87,7 +87,7 @@ void SdlRenderer::Draw(const DrawList& list) {
   painter_.Item(int(list.Items().size()));
   texts_.EndFrame();
   sprites_.EndFrame();
-  pictures_.Sweep();
+  pictures_.EndFrame();
   painter_.End();
 }
 
@@ -199,15 +199,18 @@ void SdlRenderer::PaintRadial(SDL_Texture* texture, const DrawItem& item, const 
 }
 
 void SdlRenderer::PaintRawImage(const DrawItem& item, const RawImage& image) {
-  SDL_Texture* texture = pictures_.Get(image.Texture());
-  if (!texture) return;
-  TextureSize size = SizeOf(texture);
+  const PicturePtr& picture = image.Texture();
+  if (!picture) return;
   Rect uv = image.UvRect();
   float u0 = std::clamp(uv.min.x, 0.f, 1.f), u1 = std::clamp(uv.max.x, 0.f, 1.f);
   float v0 = std::clamp(uv.min.y, 0.f, 1.f), v1 = std::clamp(uv.max.y, 0.f, 1.f);
-  SDL_Rect source{int(std::lround(u0 * size.width)), int(std::lround((1 - v1) * size.height)),
-                  int(std::lround((u1 - u0) * size.width)), int(std::lround((v1 - v0) * size.height))};
-  painter_.Quad(texture, source, item.world, {item.rectMin, item.rectMin + item.rectSize}, item.color);
+  SDL_Rect source{int(std::lround(u0 * picture->width)), int(std::lround((1 - v1) * picture->height)),
+                  int(std::lround((u1 - u0) * picture->width)), int(std::lround((v1 - v0) * picture->height))};
+  Rect local{item.rectMin, item.rectMin + item.rectSize};
+  std::optional<SDL_Point> size;
+  if (std::optional<SDL_Rect> target = painter_.CopyTarget(item.world, local)) size = SDL_Point{target->w, target->h};
+  SdlPictureTextures::Drawn drawn = pictures_.Get(picture, source, size);
+  if (drawn.texture) painter_.Quad(drawn.texture, drawn.source, item.world, local, item.color);
 }
 
 void SdlRenderer::PaintText(const DrawItem& item, const Text& text) {

@@ -22,7 +22,7 @@ class Text;
 // Draws a draw list on an SDL renderer (a window's or a software one on a surface): images
 // simple, 9-sliced or filled, decoded pictures, text and particles, tinted, transformed and
 // clipped as the list says. Textures are made once and kept: sprites for good, pictures while
-// they live, texts while they are drawn. Destroy it before the SDL renderer it draws on.
+// they live (at the size they are drawn at), texts while they are drawn. Destroy it before the SDL renderer it draws on.
 class SdlRenderer {
  public:
   static constexpr Color kBackground{0, 0, 0, 1};
@@ -42,6 +42,10 @@ class SdlRenderer {
   void Plain(bool plain) { painter_.Plain(plain); }
   // The painter's scaled copies held now.
   size_t CachedCopies() const { return painter_.CachedCopies(); }
+  // Font sizes open now.
+  size_t OpenFonts() const { return texts_.OpenFonts(); }
+  // The pictures' textures held now, at their own size and scaled.
+  size_t PictureTextures() const { return pictures_.Held(); }
 
  private:
   void Paint(const DrawItem& item);

@@ -33,7 +33,11 @@ std::optional<LevelContent> LevelContent::Read(const engine::AssetPackage& packa
       error = "picture " + std::to_string(i) + ": " + decoded.error;
       return std::nullopt;
     }
-    content.pictures.push_back(std::move(decoded.picture));
+    // The file stays with the picture, a few dozen KB: the window keeps a clue picture only at the
+    // size it draws it, and decodes the file again when it needs another.
+    auto picture = std::const_pointer_cast<engine::Picture>(decoded.picture);
+    picture->encoded = std::make_shared<const std::vector<uint8_t>>(std::move(bytes.contents));
+    content.pictures.push_back(std::move(picture));
   }
   return content;
 }

@@ -3,6 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include <SDL_image.h>
+
+#include "engine/sdl/SdlPictureTextures.h"
 #include "engine/sdl/SdlSpriteTextures.h"
 #include "engine/sdl/TextureFacts.h"
 #include "engine/ui/Image.h"
@@ -32,6 +35,20 @@ std::shared_ptr<engine::Picture> RoundedPicture(int side, float radius) {
     }
   }
   return picture;
+}
+
+// The picture as a PNG file's bytes.
+std::shared_ptr<const std::vector<uint8_t>> PngOf(const engine::Picture& picture) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()), picture.width,
+                                                            picture.height, 32, picture.width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  std::vector<uint8_t> bytes(size_t(1) << 20);
+  SDL_RWops* out = SDL_RWFromMem(bytes.data(), int(bytes.size()));
+  EXPECT_EQ(IMG_SavePNG_RW(surface, out, 0), 0);
+  bytes.resize(size_t(SDL_RWtell(out)));
+  SDL_RWclose(out);
+  SDL_FreeSurface(surface);
+  return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
 
 class SdlPainter : public RenderTest {
@@ -123,6 +140,40 @@ TEST_F(SdlPainter, SpritesOfAScreenLeftAreFreedAndDecodedAgainWhenItComesBack) {
   Draw();
   EXPECT_EQ(renderer().TexturesCreated(), made + 1);
   EXPECT_EQ(At(64, 64), shown) << "drawn again, from a new texture";
+}
+
+// A picture that keeps its file lives at the size it is drawn at: its own texture goes once a
+// steady size has its copy, and comes back from the file when another size is drawn.
+TEST_F(SdlPainter, PicturesThatKeepTheirFileAreHeldAtTheSizeTheyAreDrawnAt) {
+  auto kept = RoundedPicture(96, 18), unkept = RoundedPicture(64, 12);
+  kept->encoded = PngOf(*kept);
+  Build(Canvas("ui", {Box("background", 0, 0, 400, 400, Sprite("background")),
+                      Box("kept", 40, 40, 130, 130, {{{"type", "RawImage"}}}),
+                      Box("unkept", 250, 250, 100, 100, {{{"type", "RawImage"}}})}));
+  engine::Node* node = rt.Find("ui/kept");
+  node->GetComponent<engine::RawImage>()->Texture(kept);
+  rt.Find("ui/unkept")->GetComponent<engine::RawImage>()->Texture(unkept);
+  renderer().ReleasePicturePixels(true);
+  renderer().Plain(true);
+  Draw();
+  std::vector<Rgb> small = Frame();
+  node->SizeDelta({200, 200});
+  Draw();
+  std::vector<Rgb> large = Frame();
+  node->SizeDelta({130, 130});
+  renderer().Plain(false);
+
+  for (int i = 0; i <= engine::SdlPictureTextures::kKeepFrames + 2; ++i) Draw();
+  EXPECT_EQ(Frame(), small);
+  EXPECT_EQ(renderer().PictureTextures(), 3u) << "the kept picture's copy; the other's texture and copy";
+  int made = renderer().TexturesCreated();
+  node->SizeDelta({200, 200});
+  Draw();
+  EXPECT_EQ(renderer().TexturesCreated(), made + 1) << "decoded again from its file";
+  EXPECT_EQ(Frame(), large);
+  Draw();
+  Draw();
+  EXPECT_EQ(Frame(), large) << "from its new copy";
 }
 
 TEST(TextureFacts, OpaquePartIsTheLargestEvenlyInsetRectangleOfFullAlpha) {

@@ -280,6 +280,20 @@ TEST_F(SdlRenderer, SteadyFramesMakeNoTexturesAndNewTextMakesOne) {
   EXPECT_EQ(Textures(), first + 1) << "fading a label reuses its texture";
 }
 
+TEST_F(SdlRenderer, FontsThatRenderNothingNewCloseWhileTheirTextsStillDraw) {
+  Build(Canvas("ui", {Box("label", 0, 200, 400, 100, {{{"type", "Text"}, {"text", "Hola"}, {"fontSize", 80}}})}));
+  Draw();
+  EXPECT_EQ(frame().Renderer()->OpenFonts(), 1u);
+  int ink = Inked(0, 0, kWidth, kHeight);
+  EXPECT_GT(ink, 0);
+  for (int i = 0; i <= engine::SdlTextRenderer::kKeepFrames; ++i) Draw();
+  EXPECT_EQ(frame().Renderer()->OpenFonts(), 0u);
+  EXPECT_EQ(Inked(0, 0, kWidth, kHeight), ink) << "the label still draws from its texture";
+  rt.Find("ui/label")->GetComponent<engine::Text>()->SetText("Adiós");
+  Draw();
+  EXPECT_EQ(frame().Renderer()->OpenFonts(), 1u) << "opened again for a new text";
+}
+
 TEST_F(SdlRenderer, UnknownSpritesDrawAsPlainRectanglesAndAreReportedOnce) {
   LogCapture log;
   Build(Canvas("ui", {Box("odd", 0, 0, 100, 100, Sprite("no such sprite", {{"color", "#00FF00"}}))}));

@@ -1,5 +1,7 @@
 #include "engine/net/HttpClient.h"
 
+#include <libssh2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -56,6 +58,10 @@ HttpClient& HttpClient::Instance() {
 }
 
 HttpClient::HttpClient() {
+  // Debian's libcurl links libssh2 for scp and sftp, which start OpenSSL's crypto in
+  // curl_global_init: 1.5 MB resident for protocols no transfer here may use (see
+  // CURLOPT_PROTOCOLS_STR). libssh2 starts its crypto only on the first initialisation that asks.
+  libssh2_init(LIBSSH2_INIT_NO_CRYPTO);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
   thread_ = std::thread([this] { Run(); });
@@ -70,6 +76,7 @@ HttpClient::~HttpClient() {
   thread_.join();
   curl_multi_cleanup(multi_);
   curl_global_cleanup();
+  libssh2_exit();
 }
 
 void HttpClient::Start(std::shared_ptr<HttpRequest> request, Dispatcher::Remote deliverTo) {

@@ -14,6 +14,7 @@ SdlOffscreen::SdlOffscreen(ScreenSize size, SpriteManifest sprites, std::filesys
     return;
   }
   renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_.get(), std::move(sprites), std::move(fontDir));
+  renderer_->Screen([surface = surface_.get()] { return surface; });
 }
 
 void SdlOffscreen::Draw(const DrawList& list) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/sdl/SoftwareBlend.h"
+
 namespace engine {
 namespace {
 
@@ -187,10 +189,26 @@ void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
     if (c.a == 255) AddCover(target);
     return;
   }
+  const std::vector<SDL_Rect>& pieces = Visible(target);
+  if (pieces.empty() || (c.a < 255 && BlendOnScreen(pieces, c))) return;
   SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 && !plain_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  const std::vector<SDL_Rect>& pieces = Visible(target);
-  if (!pieces.empty()) SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
+  SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
+}
+
+bool SdlPainter::BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color c) {
+  if (plain_ || !screen_ || SDL_GetRenderTarget(renderer_)) return false;
+  SDL_RenderFlush(renderer_);  // what came before lands first
+  SDL_Surface* surface = screen_();
+  if (!surface) return false;
+  SDL_Rect bounds{0, 0, surface->w, surface->h};
+  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+  for (const SDL_Rect& piece : pieces) {
+    SDL_Rect part;
+    // The layout is the same for every piece: a refusal comes at the first, before any is drawn.
+    if (SDL_IntersectRect(&piece, &bounds, &part) && !BlendFill(surface, part, c)) return false;
+  }
+  return true;
 }
 
 std::optional<SDL_Rect> SdlPainter::Target(const Affine& world, const Rect& local) const {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -45,6 +46,9 @@ class SdlPainter {
   void Plain(bool plain) { plain_ = plain; }
   // Frees the scaled copies that have not been drawn for kKeepFrames frames.
   void End();
+  // The surface that SDL's software renderer draws the screen into, where it is one: translucent
+  // fills of one colour are then blended into it by our own code (see BlendFill).
+  void Screen(std::function<SDL_Surface*()> screen) { screen_ = std::move(screen); }
   // Scaled copies held now, and the bytes of their pixels.
   size_t CachedCopies() const { return copies_.size() + composites_.size() + baked_.size(); }
   size_t CachedBytes() const;
@@ -102,6 +106,8 @@ class SdlPainter {
   void DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint);
   void Geometry(SDL_Texture* texture);
   void FillRect(const SDL_Rect& target, SDL_Color colour);
+  // Blends the pieces of a translucent fill into the screen's surface; false to leave them to SDL.
+  bool BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color colour);
   void AddCover(const SDL_Rect& target);
   // The parts of target that no later item covers; target whole when it is cut too fine.
   const std::vector<SDL_Rect>& Visible(const SDL_Rect& target);
@@ -117,6 +123,7 @@ class SdlPainter {
 
   SDL_Renderer* renderer_;
   SdlTextureFactory& factory_;
+  std::function<SDL_Surface*()> screen_;
   int width_ = 0, height_ = 0;
   std::optional<SDL_Rect> clip_;
   bool recording_ = false, plain_ = false;

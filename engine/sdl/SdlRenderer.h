@@ -38,6 +38,8 @@ class SdlRenderer {
   int TexturesCreated() const { return factory_.Created(); }
   // Lets pictures' pixels go once they are in textures: for the one renderer that reads them.
   void ReleasePicturePixels(bool release) { pictures_.ReleasePixels(release); }
+  // The surface SDL's software renderer draws into (see SdlPainter::Screen).
+  void Screen(std::function<SDL_Surface*()> screen) { painter_.Screen(std::move(screen)); }
   // Draws every texture blended and directly, as SDL does by default (see SdlPainter::Plain).
   void Plain(bool plain) { painter_.Plain(plain); }
   // The painter's scaled copies held now.

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <strings.h>
 
+#include <string_view>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -48,6 +50,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(Runtime& runtime, const Config& confi
   if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
   window->renderer_ = std::make_unique<SdlRenderer>(window->sdlRenderer_.get(), std::move(sprites), fontDir);
   window->renderer_->ReleasePicturePixels(true);
+  if (std::string_view(info.name) == "software")
+    window->renderer_->Screen([w = window->window_.get()] { return SDL_GetWindowSurface(w); });
   window->FollowSize();
   return window;
 }

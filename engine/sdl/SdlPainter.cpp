@@ -200,7 +200,8 @@ bool SdlPainter::BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color c)
   if (plain_ || !screen_ || SDL_GetRenderTarget(renderer_)) return false;
   SDL_RenderFlush(renderer_);  // what came before lands first
   SDL_Surface* surface = screen_();
-  if (!surface) return false;
+  // A surface of another size than the renderer's output (points rather than pixels) is left to SDL.
+  if (!surface || surface->w != width_ || surface->h != height_) return false;
   SDL_Rect bounds{0, 0, surface->w, surface->h};
   if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
   for (const SDL_Rect& piece : pieces) {

@@ -159,6 +159,7 @@ SDL_Texture* SdlPainter::Baked(SDL_Texture* copy, SDL_Color& tint) {
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, copy, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, previous);
+    MakeReadable(baked);
     it = baked_.emplace(key, Copy{std::move(baked), {}, frame_}).first;
   }
   it->second.lastDrawn = frame_;
@@ -257,7 +258,45 @@ TexturePtr SdlPainter::ScaleOnce(SDL_Texture* texture, const SDL_Rect& source, i
       readBack->clear();
     }
   }
+  MakeReadable(copy);
   return copy;
+}
+
+void SdlPainter::MakeReadable(TexturePtr& copy) {
+  Uint32 format = 0;
+  int w = 0, h = 0;
+  if (!screen_ || !copy || SDL_QueryTexture(copy.get(), &format, nullptr, &w, &h) != 0 ||
+      (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888))
+    return;
+  std::vector<uint8_t> pixels(size_t(w) * h * 4);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  bool read = SDL_SetRenderTarget(renderer_, copy.get()) == 0 &&
+              SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, previous);
+  if (!read) return;
+  if (TexturePtr readable = factory_.Streaming(copy.get(), pixels.data(), w * 4)) copy = std::move(readable);
+}
+
+bool SdlPainter::BlendCopyOnScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& piece, SDL_Color tint) {
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (plain_ || !screen_ || SDL_GetRenderTarget(renderer_) ||
+      SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING || part.x < 0 || part.y < 0 || part.x + part.w > w || part.y + part.h > h)
+    return false;
+  SDL_RenderFlush(renderer_);  // what came before lands first
+  SDL_Surface* surface = screen_();
+  if (!surface || surface->w != width_ || surface->h != height_) return false;
+  SDL_Rect bounds{0, 0, surface->w, surface->h}, at;
+  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+  if (!SDL_IntersectRect(&piece, &bounds, &at)) return true;
+  SDL_Rect from{part.x + at.x - piece.x, part.y + at.y - piece.y, at.w, at.h};
+  // A software renderer's streaming texture lends its own pixels.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, &from, &pixels, &pitch) != 0) return false;
+  bool drawn = BlendCopy(surface, at, static_cast<const uint8_t*>(pixels), pitch, format, tint);
+  SDL_UnlockTexture(texture);
+  return drawn;
 }
 
 const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
@@ -357,9 +396,11 @@ void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const 
   if (const TextureFacts* facts = TextureFacts::Of(texture); facts && tint.a == 255)
     opaque = {facts->opaquePart.x - from.x + target.x, facts->opaquePart.y - from.y + target.y, facts->opaquePart.w,
               facts->opaquePart.h};
+  bool modulated = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
   auto copy = [&](const SDL_Rect& piece, bool blend) {
-    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_Rect part{from.x + piece.x - target.x, from.y + piece.y - target.y, piece.w, piece.h};
+    if (blend && modulated && BlendCopyOnScreen(texture, part, piece, tint)) return;
+    SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, texture, &part, &piece);
   };
   bool seeThrough = !IsOpaque(texture) || tint.a < 255;
@@ -445,6 +486,7 @@ bool SdlPainter::DrawComposite() {
     if (read && !facts->opaque)
       TextureFacts::Of(copy.get())->opaquePart =
           TextureFacts::FindOpaquePart(pixels.data(), bounds.w, bounds.h, bounds.w * 4);
+    MakeReadable(copy);
     it = composites_.emplace(std::move(key), Copy{std::move(copy), {}, frame_}).first;
   }
   it->second.lastDrawn = frame_;

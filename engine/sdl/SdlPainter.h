@@ -106,6 +106,12 @@ class SdlPainter {
   void DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint);
   void Geometry(SDL_Texture* texture);
   void FillRect(const SDL_Rect& target, SDL_Color colour);
+  // Blends part of a texture under a tint that modulates it into piece of the screen's surface;
+  // false to leave it to SDL.
+  bool BlendCopyOnScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& piece, SDL_Color tint);
+  // Moves a copy just drawn as a render target into a texture whose pixels our own blending can
+  // read, where it blends (on SDL's software renderer).
+  void MakeReadable(TexturePtr& copy);
   // Blends the pieces of a translucent fill into the screen's surface; false to leave them to SDL.
   bool BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color colour);
   void AddCover(const SDL_Rect& target);

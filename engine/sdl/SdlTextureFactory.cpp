@@ -138,6 +138,23 @@ TexturePtr SdlTextureFactory::Target(SDL_Texture* like, int width, int height) {
   return TexturePtr(texture);
 }
 
+TexturePtr SdlTextureFactory::Streaming(SDL_Texture* like, const void* pixels, int pitch) {
+  Uint32 format = 0;
+  int width = 0, height = 0;
+  const TextureFacts* of = TextureFacts::Of(like);
+  if (!of || SDL_QueryTexture(like, &format, nullptr, &width, &height) != 0) return nullptr;
+  TexturePtr texture(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height));
+  if (!texture || SDL_UpdateTexture(texture.get(), nullptr, pixels, pitch) != 0) return nullptr;
+  auto* facts = new TextureFacts(*of);
+  facts->serial = NextSerial();
+  SDL_SetTextureUserData(texture.get(), facts);
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(like, &blend);
+  SDL_SetTextureBlendMode(texture.get(), blend);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  return texture;
+}
+
 TexturePtr SdlTextureFactory::Finish(SDL_Texture* texture, TextureFacts facts, std::string_view what) {
   if (!texture) {
     Log::Warning(Log::Cat("renderer: no texture for ", what, ": ", SDL_GetError()));

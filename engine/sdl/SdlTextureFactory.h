@@ -25,6 +25,9 @@ class SdlTextureFactory {
   // A texture to draw into (a cache of something drawn scaled), in the format of `like`; not
   // counted among the textures made.
   TexturePtr Target(SDL_Texture* like, int width, int height);
+  // A streaming texture of the pixels (rows of pitch bytes, in the format of `like`) with the facts
+  // and blend mode of `like`, whose pixels can then be read by locking it; not counted either.
+  TexturePtr Streaming(SDL_Texture* like, const void* pixels, int pitch);
 
   int Created() const { return created_; }
 

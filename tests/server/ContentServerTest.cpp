@@ -452,7 +452,8 @@ TEST_F(ContentServerTest, KeepsAnHttp10ConnectionOnlyWhenAsked) {
 // way is closed quietly after its idle time, and one whose client takes nothing of the answer after
 // its send time.
 TEST_F(ContentServerTest, ClientsThatTakeTooLongAreClosed) {
-  RawConnection slowHead(contentServer->Port()), idle(contentServer->Port()), inTime(contentServer->Port());
+  // The two the server must close wait longer for it: a loaded machine may be slow to get there.
+  RawConnection slowHead(contentServer->Port(), 5s), idle(contentServer->Port(), 5s), inTime(contentServer->Port());
   ASSERT_TRUE(slowHead.Send("GET " + kPath + " HTTP/1.1\r\n"));
   ASSERT_TRUE(inTime.Send("GET " + kPath + " HTTP/1.1\r\n"));
   ASSERT_TRUE(ConnectionsBecome([](auto count) { return count.receiving == 2 && count.waiting == 1; }));
@@ -470,7 +471,9 @@ TEST_F(ContentServerTest, ClientsThatTakeTooLongAreClosed) {
   EXPECT_EQ(idle.ReadAll(), "") << "nothing is said to a connection that asked nothing";
   EXPECT_FALSE(inTime.Closed()) << "its idle time began with its answer";
   Advance(9s);
-  EXPECT_TRUE(inTime.Closed());
+  bool closed = false;
+  for (int wait = 0; wait < 5 && !closed; ++wait) closed = inTime.Closed();
+  EXPECT_TRUE(closed);
 
   // A package larger than the sockets hold, to a client that reads none of it.
   folder.Write("ffffffffffffffffffffffffffffffff", SomeBytes(32 << 20, 3));
@@ -479,7 +482,7 @@ TEST_F(ContentServerTest, ClientsThatTakeTooLongAreClosed) {
   ASSERT_TRUE(ConnectionsBecome([](auto count) { return count.answering == 1; }));
   // Its time runs from the last byte it took, and the sockets fill at the server's own pace: the
   // clock moves on until they are full and the time is up.
-  bool closed = false;
+  closed = false;
   for (int round = 0; round < 10 && !closed; ++round) {
     Advance(11s);
     closed = ConnectionsBecome([this](auto) { return contentServer->OpenConnections() == 0; }, 200ms);

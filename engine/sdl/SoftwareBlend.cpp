@@ -1,7 +1,6 @@
 #include "engine/sdl/SoftwareBlend.h"
 
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,21 +12,28 @@ namespace {
 // x / 255 rounded down, exact for x up to 255 * 255.
 inline unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
 
+#if defined(__SSE2__)
+// The same for eight 16-bit lanes.
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// keep's four bytes over four pixels.
+inline __m128i KeepMask(const uint8_t keep[4]) {
+  uint8_t bytes[16];
+  for (int b = 0; b < 16; ++b) bytes[b] = keep[b & 3];
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+#endif
+
 // One row of pixels as bytes B, G, R, A: each byte b becomes b * inverse / 255 + add[b's channel];
 // keep clears the bytes it has zero in (the unused byte of a pixel without alpha).
 void BlendRow(uint8_t* row, int bytes, unsigned inverse, const uint8_t add[4], const uint8_t keep[4]) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), times = _mm_set1_epi16(short(inverse));
+  const __m128i zero = _mm_setzero_si128(), times = _mm_set1_epi16(short(inverse)), mask = KeepMask(keep);
   const __m128i plus = _mm_setr_epi16(add[0], add[1], add[2], add[3], add[0], add[1], add[2], add[3]);
-  uint8_t keepBytes[16];
-  for (int b = 0; b < 16; ++b) keepBytes[b] = keep[b & 3];
-  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keepBytes));
-  auto half = [&](__m128i words) {
-    words = _mm_mullo_epi16(words, times);
-    words = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(words, one), _mm_srli_epi16(words, 8)), 8);
-    return _mm_add_epi16(words, plus);
-  };
+  auto half = [&](__m128i words) { return _mm_add_epi16(Div255(_mm_mullo_epi16(words, times)), plus); };
   for (; i + 16 <= bytes; i += 16) {
     __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
     __m128i blended = _mm_packus_epi16(half(_mm_unpacklo_epi8(pixels, zero)), half(_mm_unpackhi_epi8(pixels, zero)));
@@ -43,22 +49,18 @@ void BlendCopyRow(uint8_t* row, const uint8_t* from, int pixels, bool swapped, c
                   const uint8_t keep[4]) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), mask = KeepMask(keep);
   const __m128i times = _mm_setr_epi16(tint[0], tint[1], tint[2], tint[3], tint[0], tint[1], tint[2], tint[3]);
   const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-  uint8_t keepBytes[16];
-  for (int b = 0; b < 16; ++b) keepBytes[b] = keep[b & 3];
-  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keepBytes));
-  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
   // Two pixels in 16-bit lanes: the source modulated, its colour multiplied by its alpha, then
   // laid over the destination's share of what the alpha leaves.
   auto half = [&](__m128i source, __m128i target) {
     if (swapped) source = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xC6), 0xC6);  // lanes 2, 1, 0, 3
-    __m128i s = div255(_mm_mullo_epi16(source, times));
+    __m128i s = Div255(_mm_mullo_epi16(source, times));
     __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m128i premultiplied = div255(_mm_mullo_epi16(s, alpha));
+    __m128i premultiplied = Div255(_mm_mullo_epi16(s, alpha));
     premultiplied = _mm_or_si128(_mm_andnot_si128(alphaLanes, premultiplied), _mm_and_si128(alphaLanes, alpha));
-    return _mm_add_epi16(div255(_mm_mullo_epi16(target, _mm_sub_epi16(full, alpha))), premultiplied);
+    return _mm_add_epi16(Div255(_mm_mullo_epi16(target, _mm_sub_epi16(full, alpha))), premultiplied);
   };
   for (; i + 4 <= pixels; i += 4) {
     __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4));
@@ -81,47 +83,44 @@ void BlendCopyRow(uint8_t* row, const uint8_t* from, int pixels, bool swapped, c
 }
 
 // SDL blends 32-bit pixels with red in the third byte by one formula, keeping alpha where the
-// surface has it and writing zero there where it has none.
-bool Blendable(const SDL_Surface* surface) {
+// surface has it and writing zero there where it has none. Calls row(pixels, y) with the first
+// pixel of each of rect's rows, the surface locked; false when the surface is of another layout.
+template <typename Row>
+bool EachRow(SDL_Surface* surface, const SDL_Rect& rect, Row row) {
   const SDL_PixelFormat* format = surface ? surface->format : nullptr;
-  return format && SDL_BYTEORDER == SDL_LIL_ENDIAN && format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
-         format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF &&
-         (format->Amask == 0 || format->Amask == 0xFF000000);
+  if (!format || SDL_BYTEORDER != SDL_LIL_ENDIAN || format->BytesPerPixel != 4 || format->Rmask != 0x00FF0000 ||
+      format->Gmask != 0x0000FF00 || format->Bmask != 0x000000FF || (format->Amask != 0 && format->Amask != 0xFF000000))
+    return false;
+  if (rect.w <= 0 || rect.h <= 0) return true;
+  bool locked = SDL_MUSTLOCK(surface);
+  if (locked && SDL_LockSurface(surface) != 0) return false;
+  for (int y = 0; y < rect.h; ++y)
+    row(static_cast<uint8_t*>(surface->pixels) + size_t(rect.y + y) * surface->pitch + size_t(rect.x) * 4, y);
+  if (locked) SDL_UnlockSurface(surface);
+  return true;
 }
+
+// The byte a pixel's alpha keeps: none where the surface has no alpha.
+uint8_t AlphaKept(const SDL_Surface* surface) { return surface && surface->format->Amask ? 0xFF : 0; }
 
 }  // namespace
 
 bool BlendCopy(SDL_Surface* surface, const SDL_Rect& rect, const uint8_t* pixels, int pitch, Uint32 format,
                SDL_Color tint) {
-  if (!Blendable(surface) || (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888)) return false;
-  if (rect.w <= 0 || rect.h <= 0) return true;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) return false;
   const uint8_t multipliers[4] = {tint.b, tint.g, tint.r, tint.a};
-  const uint8_t keep[4] = {0xFF, 0xFF, 0xFF, uint8_t(surface->format->Amask ? 0xFF : 0)};
-  bool locked = SDL_MUSTLOCK(surface);
-  if (locked && SDL_LockSurface(surface) != 0) return false;
-  auto* target = static_cast<uint8_t*>(surface->pixels);
-  for (int y = 0; y < rect.h; ++y)
-    BlendCopyRow(target + size_t(rect.y + y) * surface->pitch + size_t(rect.x) * 4, pixels + size_t(y) * pitch, rect.w,
-                 format == SDL_PIXELFORMAT_ABGR8888, multipliers, keep);
-  if (locked) SDL_UnlockSurface(surface);
-  return true;
+  const uint8_t keep[4] = {0xFF, 0xFF, 0xFF, AlphaKept(surface)};
+  return EachRow(surface, rect, [&](uint8_t* row, int y) {
+    BlendCopyRow(row, pixels + size_t(y) * pitch, rect.w, format == SDL_PIXELFORMAT_ABGR8888, multipliers, keep);
+  });
 }
 
 bool BlendFill(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color colour) {
-  if (!Blendable(surface)) return false;
-  const SDL_PixelFormat* format = surface->format;
-  if (rect.w <= 0 || rect.h <= 0) return true;
-  unsigned a = colour.a, inverse = 255 - a;
+  unsigned a = colour.a;
   const uint8_t add[4] = {uint8_t(colour.b * a / 255), uint8_t(colour.g * a / 255), uint8_t(colour.r * a / 255),
-                          uint8_t(format->Amask ? a : 0)};
-  const uint8_t keep[4] = {0xFF, 0xFF, 0xFF, uint8_t(format->Amask ? 0xFF : 0)};
-  bool locked = SDL_MUSTLOCK(surface);
-  if (locked && SDL_LockSurface(surface) != 0) return false;
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  for (int y = rect.y; y < rect.y + rect.h; ++y)
-    BlendRow(pixels + size_t(y) * surface->pitch + size_t(rect.x) * 4, rect.w * 4, inverse, add, keep);
-  if (locked) SDL_UnlockSurface(surface);
-  return true;
+                          uint8_t(a & AlphaKept(surface))};
+  const uint8_t keep[4] = {0xFF, 0xFF, 0xFF, AlphaKept(surface)};
+  return EachRow(surface, rect, [&](uint8_t* row, int) { BlendRow(row, rect.w * 4, 255 - a, add, keep); });
 }
 
 }  // namespace engine

@@ -109,11 +109,11 @@ const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
 void SdlPainter::End() {
   ++frame_;
   std::erase_if(copies_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
-  std::erase_if(asked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+  asked_.Forget(frame_);
   std::erase_if(composites_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
-  std::erase_if(askedComposites_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+  askedComposites_.Forget(frame_);
   std::erase_if(baked_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
-  std::erase_if(askedBaked_, [this](const auto& entry) { return frame_ - entry.second > 1; });
+  askedBaked_.Forget(frame_);
 }
 
 size_t SdlPainter::CachedBytes() const {
@@ -146,12 +146,7 @@ SDL_Texture* SdlPainter::Baked(SDL_Texture* copy, SDL_Color& tint) {
   auto it = baked_.find(key);
   if (it == baked_.end()) {
     // A tint that changes every frame (a fade of colour) draws directly.
-    auto [asked, fresh] = askedBaked_.try_emplace(key, frame_);
-    if (fresh || asked->second != frame_ - 1) {
-      asked->second = frame_;
-      return copy;
-    }
-    askedBaked_.erase(asked);
+    if (!askedBaked_.Steady(key, frame_)) return copy;
     TexturePtr baked = factory_.Target(copy, w, h);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     if (!baked || SDL_SetRenderTarget(renderer_, baked.get()) != 0) return copy;
@@ -159,7 +154,7 @@ SDL_Texture* SdlPainter::Baked(SDL_Texture* copy, SDL_Color& tint) {
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, copy, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, previous);
-    MakeReadable(baked);
+    MakeReadable(baked, {});
     it = baked_.emplace(key, Copy{std::move(baked), {}, frame_}).first;
   }
   it->second.lastDrawn = frame_;
@@ -197,14 +192,21 @@ void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
   SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
 }
 
-bool SdlPainter::BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color c) {
-  if (plain_ || !screen_ || SDL_GetRenderTarget(renderer_)) return false;
+SDL_Surface* SdlPainter::OwnBlendingSurface(SDL_Rect& bounds) {
+  if (plain_ || !screen_ || SDL_GetRenderTarget(renderer_)) return nullptr;
   SDL_RenderFlush(renderer_);  // what came before lands first
   SDL_Surface* surface = screen_();
   // A surface of another size than the renderer's output (points rather than pixels) is left to SDL.
-  if (!surface || surface->w != width_ || surface->h != height_) return false;
-  SDL_Rect bounds{0, 0, surface->w, surface->h};
-  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+  if (!surface || surface->w != width_ || surface->h != height_) return nullptr;
+  bounds = {0, 0, width_, height_};
+  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) bounds = {};
+  return surface;
+}
+
+bool SdlPainter::BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color c) {
+  SDL_Rect bounds;
+  SDL_Surface* surface = OwnBlendingSurface(bounds);
+  if (!surface) return false;
   for (const SDL_Rect& piece : pieces) {
     SDL_Rect part;
     // The layout is the same for every piece: a refusal comes at the first, before any is drawn.
@@ -249,45 +251,43 @@ TexturePtr SdlPainter::ScaleOnce(SDL_Texture* texture, const SDL_Rect& source, i
   std::vector<uint8_t> pixels(size_t(width) * height * 4);
   bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) == 0;
   SDL_SetRenderTarget(renderer_, previous);
+  if (!read) pixels.clear();
   if (read && !facts->opaque)
     TextureFacts::Of(copy.get())->opaquePart = TextureFacts::FindOpaquePart(pixels.data(), width, height, width * 4);
-  if (readBack) {
-    if (read) {
-      readBack->swap(pixels);
-    } else {
-      readBack->clear();
-    }
-  }
-  MakeReadable(copy);
+  MakeReadable(copy, pixels);
+  if (readBack) readBack->swap(pixels);
   return copy;
 }
 
-void SdlPainter::MakeReadable(TexturePtr& copy) {
+void SdlPainter::MakeReadable(TexturePtr& copy, const std::vector<uint8_t>& rgba) {
   Uint32 format = 0;
   int w = 0, h = 0;
   if (!screen_ || !copy || SDL_QueryTexture(copy.get(), &format, nullptr, &w, &h) != 0 ||
       (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888))
     return;
   std::vector<uint8_t> pixels(size_t(w) * h * 4);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  bool read = SDL_SetRenderTarget(renderer_, copy.get()) == 0 &&
-              SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), w * 4) == 0;
-  SDL_SetRenderTarget(renderer_, previous);
-  if (!read) return;
+  bool ready = false;
+  if (rgba.size() == pixels.size()) {
+    ready = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, format, pixels.data(), w * 4) == 0;
+  } else {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    ready = SDL_SetRenderTarget(renderer_, copy.get()) == 0 &&
+            SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+  }
+  if (!ready) return;
   if (TexturePtr readable = factory_.Streaming(copy.get(), pixels.data(), w * 4)) copy = std::move(readable);
 }
 
 bool SdlPainter::BlendCopyOnScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& piece, SDL_Color tint) {
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
-  if (plain_ || !screen_ || SDL_GetRenderTarget(renderer_) ||
-      SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING || part.x < 0 || part.y < 0 || part.x + part.w > w || part.y + part.h > h)
+  if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING || part.x < 0 ||
+      part.y < 0 || part.x + part.w > w || part.y + part.h > h)
     return false;
-  SDL_RenderFlush(renderer_);  // what came before lands first
-  SDL_Surface* surface = screen_();
-  if (!surface || surface->w != width_ || surface->h != height_) return false;
-  SDL_Rect bounds{0, 0, surface->w, surface->h}, at;
-  if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+  SDL_Rect bounds, at;
+  SDL_Surface* surface = OwnBlendingSurface(bounds);
+  if (!surface) return false;
   if (!SDL_IntersectRect(&piece, &bounds, &at)) return true;
   SDL_Rect from{part.x + at.x - piece.x, part.y + at.y - piece.y, at.w, at.h};
   // A software renderer's streaming texture lends its own pixels.
@@ -309,12 +309,7 @@ const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_R
     return &it->second;
   }
   // Sizes that change every frame (a pop-in, a flight) draw directly rather than make copies.
-  auto [asked, fresh] = asked_.try_emplace(key, frame_);
-  if (fresh || asked->second != frame_ - 1) {
-    asked->second = frame_;
-    return nullptr;
-  }
-  asked_.erase(asked);
+  if (!asked_.Steady(key, frame_)) return nullptr;
   std::vector<uint8_t> pixels;
   Copy made{ScaleOnce(texture, source, target.w, target.h, &pixels), {}, frame_};
   if (!made.texture) return nullptr;
@@ -452,12 +447,7 @@ bool SdlPainter::DrawComposite() {
                            p.target.w, p.target.h});
   auto it = composites_.find(key);
   if (it == composites_.end()) {
-    auto [asked, fresh] = askedComposites_.try_emplace(key, frame_);
-    if (fresh || asked->second != frame_ - 1) {
-      asked->second = frame_;
-      return false;
-    }
-    askedComposites_.erase(asked);
+    if (!askedComposites_.Steady(key, frame_)) return false;
     TexturePtr copy = factory_.Target(texture, bounds.w, bounds.h);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     if (!copy || SDL_SetRenderTarget(renderer_, copy.get()) != 0) return false;
@@ -483,10 +473,11 @@ bool SdlPainter::DrawComposite() {
     std::vector<uint8_t> pixels(size_t(bounds.w) * bounds.h * 4);
     bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), bounds.w * 4) == 0;
     SDL_SetRenderTarget(renderer_, previous);
+    if (!read) pixels.clear();
     if (read && !facts->opaque)
       TextureFacts::Of(copy.get())->opaquePart =
           TextureFacts::FindOpaquePart(pixels.data(), bounds.w, bounds.h, bounds.w * 4);
-    MakeReadable(copy);
+    MakeReadable(copy, pixels);
     it = composites_.emplace(std::move(key), Copy{std::move(copy), {}, frame_}).first;
   }
   it->second.lastDrawn = frame_;

@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/sdl/SdlTextureFactory.h"
+#include "engine/sdl/SteadyRequests.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
@@ -47,7 +48,8 @@ class SdlPainter {
   // Frees the scaled copies that have not been drawn for kKeepFrames frames.
   void End();
   // The surface that SDL's software renderer draws the screen into, where it is one: translucent
-  // fills of one colour are then blended into it by our own code (see BlendFill).
+  // fills of one colour and modulated copies are then blended into it by our own code (see
+  // BlendFill and BlendCopy).
   void Screen(std::function<SDL_Surface*()> screen) { screen_ = std::move(screen); }
   // Scaled copies held now, and the bytes of their pixels.
   size_t CachedCopies() const { return copies_.size() + composites_.size() + baked_.size(); }
@@ -110,8 +112,12 @@ class SdlPainter {
   // false to leave it to SDL.
   bool BlendCopyOnScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& piece, SDL_Color tint);
   // Moves a copy just drawn as a render target into a texture whose pixels our own blending can
-  // read, where it blends (on SDL's software renderer).
-  void MakeReadable(TexturePtr& copy);
+  // read, where it blends (on SDL's software renderer); rgba: its pixels as RGBA32 when they were
+  // read back already, else empty.
+  void MakeReadable(TexturePtr& copy, const std::vector<uint8_t>& rgba);
+  // The screen's surface for our own blending, with bounds the part of it the clip leaves; null
+  // to leave the drawing to SDL. What SDL has queued is drawn first.
+  SDL_Surface* OwnBlendingSurface(SDL_Rect& bounds);
   // Blends the pieces of a translucent fill into the screen's surface; false to leave them to SDL.
   bool BlendOnScreen(const std::vector<SDL_Rect>& pieces, SDL_Color colour);
   void AddCover(const SDL_Rect& target);
@@ -138,15 +144,15 @@ class SdlPainter {
   std::vector<SDL_Rect> visible_, cut_;
   int64_t frame_ = 0;
   std::map<CopyKey, Copy> copies_;
-  std::map<CopyKey, int64_t> asked_;  // scaled draws without a copy yet: the frame last asked
+  SteadyRequests<CopyKey> asked_;  // scaled draws without a copy yet
   bool grouping_ = false, groupable_ = true;
   std::vector<Piece> pieces_;
   std::map<std::vector<int>, Copy> composites_;
-  std::map<std::vector<int>, int64_t> askedComposites_;
+  SteadyRequests<std::vector<int>> askedComposites_;
   // A cached copy's serial and the colour multiplied into it.
   using BakedKey = std::tuple<uint64_t, Uint8, Uint8, Uint8>;
   std::map<BakedKey, Copy> baked_;
-  std::map<BakedKey, int64_t> askedBaked_;
+  SteadyRequests<BakedKey> askedBaked_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

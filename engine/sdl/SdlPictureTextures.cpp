@@ -24,16 +24,12 @@ SdlPictureTextures::Drawn SdlPictureTextures::Get(const PicturePtr& picture, con
     if (copy == entry.copies.end()) {
       // A size that changes every frame (a pop-in) draws directly rather than make copies. Both
       // passes of a frame (recorded, then drawn) ask alike and get the same answer.
-      auto [asked, fresh] = entry.asked.try_emplace(key, frame_);
-      if (!fresh && asked->second == frame_ - 1) {
+      if (entry.asked.Steady(key, frame_)) {
         if (SDL_Texture* own = Own(entry, *picture)) {
           entry.lastUsed = frame_;
           if (TexturePtr made = painter_.ScaleOnce(own, source, size->x, size->y))
             copy = entry.copies.emplace(key, Copy{std::move(made)}).first;
         }
-        entry.asked.erase(asked);
-      } else {
-        asked->second = frame_;
       }
     }
     if (copy != entry.copies.end()) {
@@ -70,7 +66,7 @@ void SdlPictureTextures::EndFrame() {
   std::erase_if(textures_, [](const auto& entry) { return entry.second.picture.expired(); });
   for (auto& [address, entry] : textures_) {
     std::erase_if(entry.copies, [this](const auto& copy) { return frame_ - copy.second.lastDrawn > kKeepFrames; });
-    std::erase_if(entry.asked, [this](const auto& asked) { return frame_ - asked.second > 1; });
+    entry.asked.Forget(frame_);
     PicturePtr picture = entry.picture.lock();
     bool madeAgain = !picture->rgba.empty() || picture->encoded;
     if (entry.texture && madeAgain && frame_ - entry.lastUsed > kKeepFrames) entry.texture.reset();

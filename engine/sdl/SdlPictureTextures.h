@@ -11,6 +11,7 @@
 #include "engine/content/Picture.h"
 #include "engine/sdl/SdlPainter.h"
 #include "engine/sdl/SdlTextureFactory.h"
+#include "engine/sdl/SteadyRequests.h"
 
 namespace engine {
 
@@ -53,7 +54,7 @@ class SdlPictureTextures {
     bool failed = false;                   // reported once, never tried again
     int64_t lastUsed = 0;                  // the frame it was last drawn or copied from
     std::map<CopyKey, Copy> copies;
-    std::map<CopyKey, int64_t> asked;  // sizes without a copy yet: the frame last asked
+    SteadyRequests<CopyKey> asked;  // sizes without a copy yet
   };
   // The picture's own texture, made again (from its pixels or its file) when it was let go.
   SDL_Texture* Own(Entry& entry, const Picture& picture);

@@ -21,8 +21,8 @@ class Text;
 
 // Draws a draw list on an SDL renderer (a window's or a software one on a surface): images
 // simple, 9-sliced or filled, decoded pictures, text and particles, tinted, transformed and
-// clipped as the list says. Textures are made once and kept: sprites for good, pictures while
-// they live (at the size they are drawn at), texts while they are drawn. Destroy it before the SDL renderer it draws on.
+// clipped as the list says. Textures are made once and kept while they are drawn: sprites, texts,
+// and pictures at the size they are drawn at. Destroy it before the SDL renderer it draws on.
 class SdlRenderer {
  public:
   static constexpr Color kBackground{0, 0, 0, 1};

@@ -177,9 +177,8 @@ void SdlTextRenderer::Draw(SdlPainter& painter, std::string_view text, const Tex
 void SdlTextRenderer::EndFrame() {
   ++frame_;
   std::erase_if(texts_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
-  std::erase_if(fonts_, [this](const auto& entry) {
-    return entry.second.font && frame_ - entry.second.lastUsed > kKeepFrames;
-  });
+  std::erase_if(
+      fonts_, [this](const auto& entry) { return entry.second.font && frame_ - entry.second.lastUsed > kKeepFrames; });
 }
 
 size_t SdlTextRenderer::OpenFonts() const {

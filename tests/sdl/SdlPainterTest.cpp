@@ -1,9 +1,9 @@
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include <SDL_image.h>
 
 #include "engine/sdl/SdlPictureTextures.h"
 #include "engine/sdl/SdlSpriteTextures.h"
@@ -39,9 +39,9 @@ std::shared_ptr<engine::Picture> RoundedPicture(int side, float radius) {
 
 // The picture as a PNG file's bytes.
 std::shared_ptr<const std::vector<uint8_t>> PngOf(const engine::Picture& picture) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()), picture.width,
-                                                            picture.height, 32, picture.width * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgba.data()), picture.width, picture.height, 32,
+                                         picture.width * 4, SDL_PIXELFORMAT_RGBA32);
   std::vector<uint8_t> bytes(size_t(1) << 20);
   SDL_RWops* out = SDL_RWFromMem(bytes.data(), int(bytes.size()));
   EXPECT_EQ(IMG_SavePNG_RW(surface, out, 0), 0);

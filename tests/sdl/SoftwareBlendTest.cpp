@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
@@ -63,8 +62,7 @@ TEST(BlendCopy, DrawsWhatSdlsSoftwareRendererDrawsForModulatedCopies) {
       ASSERT_TRUE(engine::BlendCopy(ours.get(), at, first, source->pitch, from, tint));
 
       engine::RendererPtr renderer(SDL_CreateSoftwareRenderer(sdls.get()));
-      engine::TexturePtr texture(
-          SDL_CreateTexture(renderer.get(), from, SDL_TEXTUREACCESS_STREAMING, 37, 11));
+      engine::TexturePtr texture(SDL_CreateTexture(renderer.get(), from, SDL_TEXTUREACCESS_STREAMING, 37, 11));
       SDL_UpdateTexture(texture.get(), nullptr, source->pixels, source->pitch);
       SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
       SDL_SetTextureColorMod(texture.get(), tint.r, tint.g, tint.b);

@@ -151,24 +151,23 @@ void Achievements::Hide() {
     GetNode()->SetActive(false);
 }
 
-void Achievements::OnDailyClick() {
-  MusicController::PlayMusicByName("button", 1, 1);
-  SetSelected(dailyBtn, true);
-  SetSelected(MainBtn, false);
-  if (timeLeftToday) timeLeftToday->GetNode()->SetActive(true);
-  refreshDailyTasks();
-  if (mainContents) mainContents->SetActive(false);
-  if (dailyContents) dailyContents->SetActive(true);
-}
+void Achievements::OnDailyClick() { ShowTab(TaskType::Daily); }
 
-void Achievements::OnMainClick() {
+void Achievements::OnMainClick() { ShowTab(TaskType::Main); }
+
+void Achievements::ShowTab(TaskType type) {
+  bool daily = type == TaskType::Daily;
   MusicController::PlayMusicByName("button", 1, 1);
-  SetSelected(MainBtn, true);
-  SetSelected(dailyBtn, false);
-  if (timeLeftToday) timeLeftToday->GetNode()->SetActive(false);
-  refreshMainTasks();
-  if (mainContents) mainContents->SetActive(true);
-  if (dailyContents) dailyContents->SetActive(false);
+  SetSelected(dailyBtn, daily);
+  SetSelected(MainBtn, !daily);
+  if (timeLeftToday) timeLeftToday->GetNode()->SetActive(daily);
+  if (daily) {
+    refreshDailyTasks();
+  } else {
+    refreshMainTasks();
+  }
+  if (mainContents) mainContents->SetActive(!daily);
+  if (dailyContents) dailyContents->SetActive(daily);
 }
 
 void Achievements::refreshTasks(TaskType taskType) {

@@ -67,6 +67,8 @@ class Achievements : public engine::Component, public engine::SingleInstance<Ach
   void Awake() override;
 
  private:
+  // Selects the tab of that list: its button, its list refreshed, the countdown with the daily one.
+  void ShowTab(TaskType type);
   void init();
   void bindRows(std::vector<TaskController*>& rows, const std::vector<Task>& tasks, TaskType type);
   void refreshList(std::vector<TaskController*>& rows, TaskType type);

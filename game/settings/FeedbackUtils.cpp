@@ -5,34 +5,12 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Services.h"
 #include "game/ads/FirebaseManager.h"
+#include "protocol/FirstOpenQuery.h"
 
 namespace game::VESK {
 namespace {
 
 constexpr size_t kSupportIdLength = 5;
-
-bool StaysUnescaped(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.' || c == '~';
-}
-
-// Form encoding: a blank becomes "+", every other byte outside the unescaped set "%XX".
-std::string FormEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (StaysUnescaped(c)) {
-      out += char(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
 
 // The first count characters of UTF-8 text, never splitting one.
 std::string FirstCharacters(const std::string& text, size_t count) {
@@ -71,15 +49,6 @@ std::string FeedbackUtils::getSupportId() {
   return FirstCharacters(engine::CurrentDevice().uniqueIdentifier, kSupportIdLength);
 }
 
-std::string FeedbackUtils::myEscapeURL(const std::string& url) {
-  std::string encoded = FormEncoded(url), out;
-  for (char c : encoded) {
-    if (c == '+')
-      out += "%20";
-    else
-      out += c;
-  }
-  return out;
-}
+std::string FeedbackUtils::myEscapeURL(const std::string& url) { return protocol::PercentEncode(url); }
 
 }  // namespace game::VESK

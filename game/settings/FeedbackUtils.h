@@ -15,7 +15,7 @@ class FeedbackUtils {
   static void SendEmail(const std::string& email);
   // The first 5 characters of the device's unique identifier (all of a shorter one).
   static std::string getSupportId();
-  // Form-encodes UTF-8 text with blanks as "%20", never "+".
+  // Percent-encodes UTF-8 text (RFC 3986): blanks become "%20", never "+".
   static std::string myEscapeURL(const std::string& url);
 };
 

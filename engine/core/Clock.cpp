@@ -33,6 +33,14 @@ LocalDate Clock::DateOf(int64_t unixSeconds) {
   return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
 }
 
+int64_t Clock::DaysBetween(const LocalDate& from, const LocalDate& to) {
+  using namespace std::chrono;
+  auto serial = [](const LocalDate& d) {
+    return sys_days{year{d.year} / month{unsigned(d.month)} / std::chrono::day{unsigned(d.day)}};
+  };
+  return (serial(to) - serial(from)).count();
+}
+
 LocalDate Clock::LocalToday() const {
   int64_t utcSeconds = UtcNowMicros() / kMicros;
   if (UtcNowMicros() < 0 && UtcNowMicros() % kMicros) --utcSeconds;

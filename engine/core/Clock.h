@@ -51,6 +51,8 @@ class Clock {
   }
 
   static LocalDate DateOf(int64_t unixSeconds);
+  // Whole days from `from` to `to`: positive when `to` lies later.
+  static int64_t DaysBetween(const LocalDate& from, const LocalDate& to);
 
  private:
   bool live_ = true;

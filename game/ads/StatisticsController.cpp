@@ -52,14 +52,6 @@ std::string DateText(const engine::LocalDate& d) {
   return text;
 }
 
-int64_t DaysBetween(const engine::LocalDate& from, const engine::LocalDate& to) {
-  using namespace std::chrono;
-  auto serial = [](const engine::LocalDate& d) {
-    return sys_days{year{d.year} / month{unsigned(d.month)} / std::chrono::day{unsigned(d.day)}};
-  };
-  return (serial(to) - serial(from)).count();
-}
-
 std::string AmountText(double amount) {
   char text[32];
   auto end = std::to_chars(text, text + sizeof text, amount).ptr;
@@ -156,7 +148,7 @@ void StatisticsController::RunStartupMilestones() {
     store.SetInt(GameConstant::UacFirstOpenTime, int(now));
     return;
   }
-  int64_t days = DaysBetween(engine::Clock::DateOf(firstOpen + clock.LocalOffsetSeconds()), clock.LocalToday());
+  int64_t days = engine::Clock::DaysBetween(engine::Clock::DateOf(firstOpen + clock.LocalOffsetSeconds()), clock.LocalToday());
   if (days == 1 && store.GetInt(GameConstant::UacRetentionDay1Logged, 0) != 1) {
     SendMilestone("retention_day1");
     store.SetInt(GameConstant::UacRetentionDay1Logged, 1);

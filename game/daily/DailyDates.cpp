@@ -26,10 +26,6 @@ int DailyDates::DaysInMonth(int y, int m) {
 
 int DailyDates::Weekday(const engine::LocalDate& date) { return int(weekday{DaysOf(date)}.c_encoding()); }
 
-int64_t DailyDates::DaysBetween(const engine::LocalDate& from, const engine::LocalDate& to) {
-  return (DaysOf(to) - DaysOf(from)).count();
-}
-
 engine::LocalDate DailyDates::AddMonths(int y, int m, int months) {
   year_month first = year{y} / month{unsigned(m)};
   first += std::chrono::months{months};

@@ -16,8 +16,6 @@ class DailyDates {
   static int DaysInMonth(int year, int month);
   // Sunday 0 ... Saturday 6.
   static int Weekday(const engine::LocalDate& date);
-  // Whole days from `from` to `to`: positive when `to` lies later.
-  static int64_t DaysBetween(const engine::LocalDate& from, const engine::LocalDate& to);
   // The first day of the month `months` away from (year, month).
   static engine::LocalDate AddMonths(int year, int month, int months);
   // yyyyMMdd, the day part of the daily level ids.

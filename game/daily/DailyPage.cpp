@@ -64,9 +64,9 @@ std::string DailyPage::LevelId(const engine::LocalDate& date, int puzzle) {
   return DailyDates::DateKey(date) + "-" + std::to_string(puzzle);
 }
 
-bool DailyPage::isToday(const engine::LocalDate& date) { return DailyDates::DaysBetween(date, Today()) == 0; }
+bool DailyPage::isToday(const engine::LocalDate& date) { return engine::Clock::DaysBetween(date, Today()) == 0; }
 
-bool DailyPage::isEarlyToday(const engine::LocalDate& date) { return DailyDates::DaysBetween(date, Today()) < 0; }
+bool DailyPage::isEarlyToday(const engine::LocalDate& date) { return engine::Clock::DaysBetween(date, Today()) < 0; }
 
 bool DailyPage::isDateFinished(const engine::LocalDate& date) { return Passed(date, 1) && Passed(date, 2); }
 
@@ -88,7 +88,7 @@ bool DailyPage::dateIsOut(int year, int month) {
   engine::LocalDate today = Today();
   engine::LocalDate current{today.year, today.month, 1};
   // The current month itself is in: a player who steps back a month can always come back.
-  return DailyDates::DaysBetween(start, first) <= 0 || DailyDates::DaysBetween(first, current) < 0;
+  return engine::Clock::DaysBetween(start, first) <= 0 || engine::Clock::DaysBetween(first, current) < 0;
 }
 
 void DailyPage::unlockDateByVedio(const engine::LocalDate& date) {
@@ -100,7 +100,7 @@ void DailyPage::calcuPosition(const engine::LocalDate& date, int startWeek, int&
   row = (startWeek + date.day - 1) / kWeekDays;
 }
 
-bool DailyPage::canDateEnter() const { return DailyDates::DaysBetween(Today(), currDate) <= 0; }
+bool DailyPage::canDateEnter() const { return engine::Clock::DaysBetween(Today(), currDate) <= 0; }
 
 void DailyPage::Awake() {
   if (!ClaimInstance()) return;

@@ -33,9 +33,9 @@ TEST(DailyDatesTest, MonthsFillTheRowsTheirFirstWeekdayAndLengthAskFor) {
 }
 
 TEST(DailyDatesTest, DaysAndMonthsStepAcrossYearsAndLeapDays) {
-  EXPECT_EQ(DailyDates::DaysBetween({2024, 2, 28}, {2024, 3, 1}), 2);
-  EXPECT_EQ(DailyDates::DaysBetween({2023, 2, 28}, {2023, 3, 1}), 1);
-  EXPECT_EQ(DailyDates::DaysBetween({2026, 1, 1}, {2025, 12, 31}), -1);
+  EXPECT_EQ(engine::Clock::DaysBetween({2024, 2, 28}, {2024, 3, 1}), 2);
+  EXPECT_EQ(engine::Clock::DaysBetween({2023, 2, 28}, {2023, 3, 1}), 1);
+  EXPECT_EQ(engine::Clock::DaysBetween({2026, 1, 1}, {2025, 12, 31}), -1);
   EXPECT_EQ(DailyDates::AddMonths(2022, 1, -1), (engine::LocalDate{2021, 12, 1}));
   EXPECT_EQ(DailyDates::AddMonths(2025, 12, 1), (engine::LocalDate{2026, 1, 1}));
   EXPECT_EQ(DailyDates::AddMonths(2026, 3, -14), (engine::LocalDate{2025, 1, 1}));

@@ -66,7 +66,7 @@ class DailyTest : public ::testing::Test {
     ASSERT_NE(broker, nullptr);
     ShowDaily();
   }
-  void BootOn(const engine::LocalDate& date) { Boot(game::DailyDates::DaysBetween(March(10), date)); }
+  void BootOn(const engine::LocalDate& date) { Boot(engine::Clock::DaysBetween(March(10), date)); }
   void ShowDaily() {
     game::HomePageManager::Instance()->Show(2);
     rt->AdvanceSeconds(0.6);

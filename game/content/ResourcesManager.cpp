@@ -1,7 +1,6 @@
 #include "game/content/ResourcesManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -9,6 +8,7 @@
 
 #include "engine/content/ImageDecoder.h"
 #include "engine/core/Log.h"
+#include "engine/core/ParseWhole.h"
 #include "engine/core/Settings.h"
 #include "engine/net/Http.h"
 #include "engine/platform/Reachability.h"
@@ -44,13 +44,6 @@ ClassState& State() {
   uint64_t generation = engine::Runtime::Get().Generation();
   if (state.generation != generation) state = ClassState{generation, {}, {}, 0};
   return state;
-}
-
-std::optional<int32_t> ParseId(const std::string& text) {
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 engine::HttpOptions DownloadOptions() {
@@ -140,7 +133,7 @@ engine::Routine ResourcesManager::LoadingResources(std::string mapId, GameType t
   for (auto& open : loaded()) open->ReleaseDecoded();
   ReturnMemory();
   if (type == GameType::Main) {
-    if (auto id = ParseId(lvid)) AddToPreLoadQ(*id);
+    if (auto id = engine::ParseWhole<int32_t>(lvid)) AddToPreLoadQ(*id);
   }
   LoadedABAssets* record = FindLoaded(mapId);
   if (!record) {
@@ -222,7 +215,7 @@ void ResourcesManager::AddToPreLoadQ(int32_t currLevelId) {
 bool ResourcesManager::alreadyCached(int32_t levelId) {
   for (auto& record : loaded()) {
     if (record->type != GameType::Main) continue;
-    if (ParseId(record->levelId) == levelId) return true;
+    if (engine::ParseWhole<int32_t>(record->levelId) == levelId) return true;
   }
   return false;
 }
@@ -235,7 +228,7 @@ void ResourcesManager::Trim() {
   std::vector<std::unique_ptr<LoadedABAssets>> evicted;
   for (auto it = list.begin(); it != list.end();) {
     auto& r = **it;
-    bool old = r.type == GameType::Main ? ParseId(r.levelId).value_or(current) < current
+    bool old = r.type == GameType::Main ? engine::ParseWhole<int32_t>(r.levelId).value_or(current) < current
                                         : now - r.loadedTime >= timeWhenTrimTrigger;
     if (old) {
       evicted.push_back(std::move(*it));

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Md5.h"
+#include "engine/core/ParseWhole.h"
 #include "engine/core/Saturating.h"
 #include "engine/core/Settings.h"
 #include "engine/scene/Layout.h"
@@ -80,14 +81,13 @@ void GameManager::GotoLevel(GameType type, const std::string& id, Callback onLoa
   if (type == GameType::Daily) {
     mapId = CreateMD5(generateCirleDailyId(id));
   } else {
-    int32_t number = 0;
-    auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), number);
-    if (ec != std::errc() || end != id.data() + id.size()) {
+    std::optional<int32_t> number = engine::ParseWhole<int32_t>(id);
+    if (!number) {
       engine::Log::Error("main level \"" + id + "\" cannot be entered: its id is not a number");
       return;
     }
     mapId = CreateMD5(id);
-    locally = number <= GameConstant::MainLevelLocalCount;
+    locally = *number <= GameConstant::MainLevelLocalCount;
   }
   engine::Ref<GameManager> self(this);
   Callback retry = [self, type, id, onLoadingPageShowd, onLevelLoaded, levelDate] {

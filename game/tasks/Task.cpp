@@ -1,6 +1,5 @@
 #include "game/tasks/Task.h"
 
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -8,6 +7,7 @@
 
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/ParseWhole.h"
 #include "engine/scene/Runtime.h"
 
 namespace game {
@@ -93,12 +93,9 @@ std::vector<std::string> TaskList::Pieces(std::string_view text) {
 }
 
 bool TaskList::ToInt(std::string_view text, int32_t& out) {
-  if (text.empty()) return false;
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  out = value;
-  return true;
+  std::optional<int32_t> value = engine::ParseWhole<int32_t>(text);
+  if (value) out = *value;
+  return value.has_value();
 }
 
 TaskListRead TaskList::Parse(std::string_view text, std::string_view file, TaskType type) {

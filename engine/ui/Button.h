@@ -14,6 +14,8 @@ class Button : public Component {
   Event<> onClick;
 
   Event<>::Id AddListener(std::function<void()> listener) { return onClick.Add(std::move(listener)); }
+  // Makes the listener the button's only one, so wiring a button again never stacks handlers.
+  Event<>::Id SetListener(std::function<void()> listener) { return onClick.Assign(std::move(listener)); }
   void RemoveAllListeners() { onClick.Clear(); }
 
   // A button that is not interactable swallows taps without clicking.

@@ -26,8 +26,7 @@ inline void SetLocalX(engine::Node* node, float x) {
 inline void Wire(engine::Node* node, std::function<void()> fn) {
   auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
   if (!button) return;
-  button->RemoveAllListeners();
-  button->AddListener(std::move(fn));
+  button->SetListener(std::move(fn));
 }
 
 }  // namespace game::board_nodes

@@ -18,8 +18,7 @@ constexpr float kZoom = 0.2f;
 void PictureController::Awake() {
   zoomGroup_ = engine::Log::Cat("picture.zoom.", this);
   if (auto* button = GetNode()->GetComponent<engine::Button>()) {
-    button->RemoveAllListeners();
-    button->AddListener([this] { OnPictureClick(); });
+    button->SetListener([this] { OnPictureClick(); });
   }
 }
 

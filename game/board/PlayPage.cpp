@@ -20,8 +20,7 @@ void Announce(const char* content) {
 void PlayPage::Awake() {
   // A duplicate leaves the button to the header that owns it.
   if (!ClaimInstance() || !returnBtn) return;
-  returnBtn->RemoveAllListeners();
-  returnBtn->AddListener([this] { OnReturnClick(); });
+  returnBtn->SetListener([this] { OnReturnClick(); });
 }
 
 void PlayPage::Show(GameType gameType, const std::string& difficulty, const std::string& lvid) {

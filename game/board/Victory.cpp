@@ -81,8 +81,7 @@ void Victory::Awake() {
   window_ = GetNode()->GetComponent<PopWindow>();
   if (!window_) engine::Log::Error("the victory screen has no pop-up window: it opens and closes without animation");
   for (auto* button : nextButtons_) {
-    button->RemoveAllListeners();
-    button->AddListener([this] { OnNextClick(); });
+    button->SetListener([this] { OnNextClick(); });
   }
   for (auto* slot : texts) letterSizes_.push_back(slot->textLoader ? slot->textLoader->FontSize() : 0);
 }
@@ -191,8 +190,7 @@ void Victory::onPopShowd(bool hasAds) {
         .SetTarget(this);
     resetCoins();
     if (auto* button = video ? video->GetComponent<engine::Button>() : nullptr) {
-      button->RemoveAllListeners();
-      button->AddListener([this] { OnVedioClick(); });
+      button->SetListener([this] { OnVedioClick(); });
     }
   } else {
     MusicController::PlayMusicByName("success_level", 1, 1);

@@ -49,8 +49,7 @@ void Rewire(engine::Node* node, std::function<void()> onClick) {
     engine::Log::Warning("the gift window has no button at " + (node ? node->Path() : std::string("(missing)")));
     return;
   }
-  button->RemoveAllListeners();
-  button->AddListener(std::move(onClick));
+  button->SetListener(std::move(onClick));
 }
 
 }  // namespace

@@ -105,8 +105,7 @@ bool DailyPage::canDateEnter() const { return engine::Clock::DaysBetween(Today()
 void DailyPage::Awake() {
   if (!ClaimInstance()) return;
   for (const auto& wired : buttons_) {
-    wired.button->RemoveAllListeners();
-    wired.button->AddListener([this, onClick = wired.onClick] { (this->*onClick)(); });
+    wired.button->SetListener([this, onClick = wired.onClick] { (this->*onClick)(); });
   }
   if (giftRewards) {
     rewardsWindow_ = giftRewards->GetComponent<PopWindow>();
@@ -241,8 +240,7 @@ void DailyPage::initCell(engine::Node* cell, const engine::LocalDate& date, bool
     engine::Log::Warning("the day cell " + cell->Path() + " has no button");
     return;
   }
-  button->RemoveAllListeners();
-  button->AddListener([this, cell, day] { onCellClick(cell, day); });
+  button->SetListener([this, cell, day] { onCellClick(cell, day); });
 }
 
 engine::Color DailyPage::restingColor(const CellDay& day) const {

@@ -29,8 +29,7 @@ CoinsController* CoinsController::InView() { return enabled_.empty() ? nullptr :
 
 void CoinsController::Awake() {
   if (!plusBtn) return;
-  plusBtn->RemoveAllListeners();
-  plusBtn->AddListener([this] { OnPlusClick(); });
+  plusBtn->SetListener([this] { OnPlusClick(); });
 }
 
 void CoinsController::OnEnable() {

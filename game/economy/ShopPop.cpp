@@ -37,8 +37,7 @@ void ShopPop::Awake() {
   ShopScreen::Awake();
   if (!window) window = GetNode()->GetComponent<PopWindow>();
   if (returnBtn) {
-    returnBtn->RemoveAllListeners();
-    returnBtn->AddListener([this] { OnReturnClick(); });
+    returnBtn->SetListener([this] { OnReturnClick(); });
   }
   if (engine::Node* pop = engine::Layouts::Instantiate(kDayOnlyPopPrefab, GetNode()->Parent())) {
     pop->Name(kDayOnlyPopName);

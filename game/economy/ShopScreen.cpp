@@ -91,8 +91,7 @@ void ShopScreen::Awake() {
   else
     engine::Log::Warning("shop " + GetNode()->Path() + " has no product list");
   for (const auto& wired : buttons_) {
-    wired.button->RemoveAllListeners();
-    wired.button->AddListener([this, onClick = wired.onClick] { (this->*onClick)(); });
+    wired.button->SetListener([this, onClick = wired.onClick] { (this->*onClick)(); });
   }
 }
 

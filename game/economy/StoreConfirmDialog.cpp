@@ -9,12 +9,10 @@ namespace game {
 void StoreConfirmDialog::Awake() {
   if (!ClaimInstance()) return;
   if (buyBtn) {
-    buyBtn->RemoveAllListeners();
-    buyBtn->AddListener([this] { OnBuyClick(); });
+    buyBtn->SetListener([this] { OnBuyClick(); });
   }
   if (cancelBtn) {
-    cancelBtn->RemoveAllListeners();
-    cancelBtn->AddListener([this] { OnCancelClick(); });
+    cancelBtn->SetListener([this] { OnCancelClick(); });
   }
   store_ = engine::SandboxStore::Installed();
   if (store_) confirmId_ = store_->onConfirm.Add([this](const engine::Product& product) { Show(product); });

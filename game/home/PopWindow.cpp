@@ -127,8 +127,7 @@ engine::Button* PopWindow::ContentButton(std::string_view contentdName) const {
 
 void PopWindow::RewireContentButton(std::string_view contentdName, Callback onClick) const {
   if (auto* button = ContentButton(contentdName)) {
-    button->RemoveAllListeners();
-    button->AddListener(std::move(onClick));
+    button->SetListener(std::move(onClick));
   }
 }
 

@@ -32,8 +32,7 @@ void AlertDialog::Awake() {
     return;
   }
   if (okBtn) {
-    okBtn->RemoveAllListeners();
-    okBtn->AddListener([this] { OnOkClick(); });
+    okBtn->SetListener([this] { OnOkClick(); });
   }
   engine::Services::SetAlert(std::make_unique<DialogAlert>(this));
 }

@@ -43,8 +43,7 @@ void CreditsPopController::Awake() {
   if (!ClaimInstance()) return;
   if (list) list->SetText(CreditsText());
   if (closeBtn) {
-    closeBtn->RemoveAllListeners();
-    closeBtn->AddListener([this] { OnCloseClick(); });
+    closeBtn->SetListener([this] { OnCloseClick(); });
   }
 }
 

@@ -42,8 +42,7 @@ void NetWorkErrorManager::Show(Callback onErrorRetry, Callback onErrorClose, std
     LogLoadFailure("load_failed_retry", lvid);
   });
   if (close) {
-    close->RemoveAllListeners();
-    close->AddListener(
+    close->SetListener(
         [this, onErrorClose = std::move(onErrorClose), lvid = std::move(lvid)] { OnCancel(onErrorClose, lvid); });
   }
 }

@@ -14,8 +14,7 @@ void ReviewPromptDialog::Awake() {
   }
   auto listen = [](engine::Button* button, auto handler) {
     if (!button) return;
-    button->RemoveAllListeners();
-    button->AddListener(handler);
+    button->SetListener(handler);
   };
   listen(rateBtn, [this] { OnRateClick(); });
   listen(feedbackBtn, [this] { OnFeedbackClick(); });

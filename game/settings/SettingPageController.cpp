@@ -25,8 +25,7 @@ void SettingPageController::Awake() {
   if (!ClaimInstance()) return;
   auto listen = [](engine::Button* button, auto handler) {
     if (!button) return;
-    button->RemoveAllListeners();
-    button->AddListener(handler);
+    button->SetListener(handler);
   };
   listen(soundBtn, [this] { OnSoundClick(); });
   listen(vibrationBtn, [this] { OnVibrationClick(); });

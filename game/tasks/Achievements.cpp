@@ -52,16 +52,13 @@ void Achievements::Awake() {
   if (!ClaimInstance()) return;
   if (!window) window = GetNode()->GetComponent<PopWindow>();
   if (dailyBtn) {
-    dailyBtn->RemoveAllListeners();
-    dailyBtn->AddListener([this] { OnDailyClick(); });
+    dailyBtn->SetListener([this] { OnDailyClick(); });
   }
   if (MainBtn) {
-    MainBtn->RemoveAllListeners();
-    MainBtn->AddListener([this] { OnMainClick(); });
+    MainBtn->SetListener([this] { OnMainClick(); });
   }
   if (closeBtn) {
-    closeBtn->RemoveAllListeners();
-    closeBtn->AddListener([this] { Hide(); });
+    closeBtn->SetListener([this] { Hide(); });
   }
 }
 

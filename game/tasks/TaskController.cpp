@@ -69,16 +69,13 @@ std::string TaskController::datePart() {
 
 void TaskController::Awake() {
   if (daily_Claim) {
-    daily_Claim->RemoveAllListeners();
-    daily_Claim->AddListener([this] { OnClaimClick(); });
+    daily_Claim->SetListener([this] { OnClaimClick(); });
   }
   if (main_claim) {
-    main_claim->RemoveAllListeners();
-    main_claim->AddListener([this] { OnClaimClick(); });
+    main_claim->SetListener([this] { OnClaimClick(); });
   }
   if (daily_Go) {
-    daily_Go->RemoveAllListeners();
-    daily_Go->AddListener([this] { OnDailyGoClick(); });
+    daily_Go->SetListener([this] { OnDailyGoClick(); });
   }
 }
 

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -222,6 +225,17 @@ TEST_F(UiInput, ListenerThatDestroysItsButtonIsSafe) {
   TapAt({540, 960});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(rt.Find("ui/once"), nullptr);
+}
+
+TEST_F(UiInput, SetListenerReplacesEveryEarlierHandler) {
+  Build(TapCanvas({ButtonNode("ok", {0, 0})}));
+  auto* button = rt.Find("ui/ok")->GetComponent<Button>();
+  std::vector<std::string> ran;
+  button->AddListener([&ran] { ran.push_back("added"); });
+  button->SetListener([&ran] { ran.push_back("first"); });
+  button->SetListener([&ran] { ran.push_back("second"); });
+  TapAt({540, 960});
+  EXPECT_EQ(ran, std::vector<std::string>{"second"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/platform/EuroPrice.h"
 #include "engine/platform/JsonStateFile.h"
 
 namespace engine {
@@ -21,10 +22,11 @@ std::map<std::string, std::string> SandboxStore::PricesFrom(const Settings& sett
     return prices;
   }
   for (const auto& [name, price] : products.items()) {
-    if (price.is_string())
-      prices[name] = price.get<std::string>();
+    auto text = price.is_number() ? EuroPrice(price.get<double>()) : std::nullopt;
+    if (text)
+      prices[name] = *text;
     else
-      Log::Error(Log::Cat("store: the price of ", name, " is not a text; the product is left out"));
+      Log::Error(Log::Cat("store: the price of ", name, " is not an amount in euros; the product is left out"));
   }
   return prices;
 }

@@ -23,7 +23,7 @@ class SandboxStore : public Purchasing {
   SandboxStore(std::filesystem::path dataFolder, std::map<std::string, std::string> prices,
                std::set<std::string> nonConsumables);
 
-  // The "store.products" object of the settings (name -> price text).
+  // The "store.products" object of the settings (name -> price in euros), as price texts.
   static std::map<std::string, std::string> PricesFrom(const Settings& settings);
   // The installed service when it is a sandbox store, otherwise null.
   static SandboxStore* Installed();

@@ -135,6 +135,8 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
     auto* board = self.Get();
     return board && board->builds_ == build ? board : nullptr;
   };
+  // The header comes with the board; the difficulty banner waits until the board has opened.
+  if (auto* header = PlayPage::Instance()) header->Show(type, currLevel.difficulty, currLevel.id);
   doStartAnimation()
       .AppendCallback([current] {
         if (auto* board = current()) board->checkTutor();
@@ -142,8 +144,7 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
       .AppendCallback([current] {
         auto* board = current();
         if (!board) return;
-        if (auto* header = PlayPage::Instance())
-          header->Show(board->gameType, board->currLevel.difficulty, board->currLevel.id);
+        PlayPage::AnnounceDifficulty(board->gameType, board->currLevel.difficulty);
         board->checkSuccess(true);
       });
   return true;

@@ -19,10 +19,10 @@ using namespace board_nodes;
 // the answer row nor the props.
 constexpr float kPanelBelowPool = 340;
 constexpr std::array<const char*, 4> kMessages = {
-    "Toque la letra para ingresar la respuesta",
-    "Toque la misma letra nuevamente para eliminar la respuesta",
-    "Mostrar una letra correcta en la respuesta",
-    "Eliminar letras innecesarias para la respuesta.",
+    "Toca una letra para escribir la respuesta",
+    "Toca la letra de la respuesta para quitarla",
+    "Usa una pista para ver una letra de la respuesta",
+    "Usa la bomba para quitar letras que sobran",
 };
 
 engine::Canvas* OwnLayer(engine::Node* widget) {

@@ -56,7 +56,7 @@ void GameManager::Purchase(const std::string& productName, Callback onPurchaseSu
   glue->Purchase(productName, [self, productName, onPurchaseSuccess, origin](bool result, const std::string& p_name) {
     if (auto* manager = self.Get()) manager->PurchaseWaitHide();
     if (result) {
-      engine::Services::Alert().Show("Felicitaciones!", productName + " Has comprado con éxito");
+      engine::Services::Alert().Show("¡Enhorabuena!", ProductGrants::Summary(productName));
       if (onPurchaseSuccess) onPurchaseSuccess();
     } else {
       engine::Services::Alert().Show("¡Lo siento!", "La compra falló");

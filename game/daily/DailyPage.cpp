@@ -1,10 +1,14 @@
 #include "game/daily/DailyPage.h"
 
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/ads/StatisticsController.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/ApplicationModel.h"
@@ -19,9 +23,10 @@ namespace game {
 namespace {
 
 const engine::Color kOpaqueWhite{1, 1, 1, 1};
+const engine::Color kFinishedTint{1, 1, 1, 0.4f};
 constexpr int kDayWatchFrames = 30;  // how often an open page looks for a new day
 constexpr const char* kTerminado = "Terminado";
-constexpr const char* kTocar = "Tocar";
+constexpr const char* kJugar = "Jugar";
 
 struct ButtonRole {
   const char* handler;
@@ -195,7 +200,7 @@ void DailyPage::gotoDate(int year, int month) {
   if (isDateFinished(currDate))
     showPlay(kTerminado);
   else if (isToday(currDate) || dateUnlocked(currDate))
-    showPlay(kTocar);
+    showPlay(kJugar);
   else
     showVideoPlay();
 
@@ -257,6 +262,10 @@ void DailyPage::showPlay(const char* label) {
   if (playBtn) {
     if (engine::Node* content = playBtn->Find("content"))
       if (auto* text = content->GetComponent<engine::Text>()) text->SetText(label);
+    // A finished day has nothing left to play: its button fades back and takes no press.
+    bool finished = std::string_view(label) == kTerminado;
+    if (auto* image = playBtn->GetComponent<engine::Image>()) image->SetColor(finished ? kFinishedTint : kOpaqueWhite);
+    if (auto* button = playBtn->GetComponent<engine::Button>()) button->Interactable(!finished);
     // Off and on again: its entrance plays afresh.
     playBtn->SetActive(false);
     playBtn->SetActive(true);
@@ -279,7 +288,7 @@ void DailyPage::onCellClick(engine::Node* cell, const CellDay& day) {
   if (day.finished)
     showPlay(kTerminado);
   else if (day.half || day.today || dateUnlocked(day.date))
-    showPlay(kTocar);
+    showPlay(kJugar);
   else
     showVideoPlay();
   currDate = day.date;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Saturating.h"
@@ -18,18 +20,19 @@ struct Bundle {
   const char* product;
   int32_t coins, hints, deletes;
   bool removesAds;
+  const char* title;
 };
 
 constexpr std::array<Bundle, 9> kBundles = {{
-    {GameConstant::RemoveAdsProduct, 0, 0, 0, true},
-    {GameConstant::SpecialOffer1, 500, 0, 0, true},
-    {GameConstant::SpecialOffer2, 200, 4, 4, false},
-    {GameConstant::SpecialOffer3, 2000, 4, 4, false},
-    {GameConstant::SpecialOffer4, 1500, 5, 5, false},
-    {GameConstant::GreatDeal1, 1000, 1, 1, false},
-    {GameConstant::MasterBundle1, 800, 2, 2, false},
-    {GameConstant::SuperBundle1, 1600, 4, 4, false},
-    {GameConstant::MegaBundle1, 3800, 8, 8, false},
+    {GameConstant::RemoveAdsProduct, 0, 0, 0, true, "Sin anuncios"},
+    {GameConstant::SpecialOffer1, 500, 0, 0, true, "Oferta sin anuncios"},
+    {GameConstant::SpecialOffer2, 200, 4, 4, false, "Paquete de ayudas"},
+    {GameConstant::SpecialOffer3, 2000, 4, 4, false, "Cofre de monedas"},
+    {GameConstant::SpecialOffer4, 1500, 5, 5, false, "Oferta especial"},
+    {GameConstant::GreatDeal1, 1000, 1, 1, false, "Gran oferta"},
+    {GameConstant::MasterBundle1, 800, 2, 2, false, "Paquete maestro"},
+    {GameConstant::SuperBundle1, 1600, 4, 4, false, "Súper paquete"},
+    {GameConstant::MegaBundle1, 3800, 8, 8, false, "Mega paquete"},
 }};
 
 struct CoinPack {
@@ -65,7 +68,31 @@ void AddCoins(int32_t coins, const std::string& origin) {
     ApplicationModel::DiamondCnt(engine::SaturatingAdd(ApplicationModel::DiamondCnt(), coins));
 }
 
+std::string Count(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
+
+std::string ProductGrants::DisplayName(const std::string& productName) {
+  if (const auto* pack = FindPack(productName)) return Count(pack->coins, "moneda", "monedas");
+  if (const auto* bundle = FindBundle(productName)) return bundle->title;
+  return productName;
+}
+
+std::string ProductGrants::Summary(const std::string& productName) {
+  const auto* bundle = FindBundle(productName);
+  if (!FindPack(productName) && !bundle) return "Tu compra se ha completado.";
+  std::vector<std::string> gains;
+  if (int32_t coins = CoinsFor(productName); coins > 0) gains.push_back(Count(coins, "moneda", "monedas"));
+  if (bundle && bundle->hints > 0) gains.push_back(Count(bundle->hints, "pista", "pistas"));
+  if (bundle && bundle->deletes > 0) gains.push_back(Count(bundle->deletes, "bomba", "bombas"));
+  bool removesAds = bundle && bundle->removesAds;
+  if (gains.empty()) return removesAds ? "Ya no verás anuncios." : "Tu compra se ha completado.";
+  std::string list = gains.front();
+  for (size_t i = 1; i < gains.size(); ++i) list += (i + 1 == gains.size() ? " y " : ", ") + gains[i];
+  return "Has conseguido " + list + (removesAds ? " y ya no verás anuncios." : ".");
+}
 
 int32_t ProductGrants::CoinsFor(const std::string& productName) {
   if (const auto* pack = FindPack(productName))

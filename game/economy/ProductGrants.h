@@ -11,6 +11,11 @@ class ProductGrants {
  public:
   // The first purchase of a coin pack gives twice its coins.
   static int32_t CoinsFor(const std::string& productName);
+  // The product's name as the player reads it ("240 monedas"); an unknown one keeps its own.
+  static std::string DisplayName(const std::string& productName);
+  // What a purchase of the product is about to give, as the player reads it ("Has conseguido
+  // 480 monedas."). Read before the grant: a coin pack's first purchase is told at its double.
+  static std::string Summary(const std::string& productName);
   // False for a name the catalogue does not have: nothing is granted.
   static bool Grant(const std::string& productName, const std::string& coinOrigin = "purchase");
 };

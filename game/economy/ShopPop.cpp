@@ -72,9 +72,9 @@ engine::Routine ShopPop::hideBanner() {
 }
 
 void ShopPop::OnReturnClick() {
-  static constexpr Offer kSpecialOffer{"Special Offer!", 1500, 5, 5, 2.99f, false, GameConstant::SpecialOffer4,
-                                       "shop_pop_sp4"};
-  static constexpr Offer kGreatDeal{"Great Deal!",        1000, 1, 1, 0.99f, true, GameConstant::GreatDeal1,
+  static constexpr Offer kSpecialOffer{"¡Oferta especial!",         1500,          5, 5, 2.99f, false,
+                                       GameConstant::SpecialOffer4, "shop_pop_sp4"};
+  static constexpr Offer kGreatDeal{"¡Gran oferta!",      1000, 1, 1, 0.99f, true, GameConstant::GreatDeal1,
                                     "shop_pop_greatdeal1"};
   MusicController::PlayMusicByName("button", 1, 1);
   GetNode()->SetActive(false);

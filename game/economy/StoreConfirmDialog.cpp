@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layout.h"
 #include "engine/scene/Node.h"
+#include "game/economy/ProductGrants.h"
 #include "game/services/MusicController.h"
 
 namespace game {
@@ -31,7 +32,7 @@ engine::SandboxStore* StoreConfirmDialog::store() const {
 }
 
 void StoreConfirmDialog::Show(const engine::Product& product) {
-  if (productName) productName->SetText(product.name);
+  if (productName) productName->SetText(ProductGrants::DisplayName(product.name));
   if (price) price->SetText(product.price);
   GetNode()->SetActive(true);
 }

@@ -107,7 +107,7 @@ void VESKIAPManager::deliver(bool success, const std::string& productName) {
 }
 
 void VESKIAPManager::restoreCompleted() {
-  engine::Services::Alert().Show("Congratulation", "Restore Completed!!!");
+  engine::Services::Alert().Show("¡Listo!", "Tus compras se han restaurado.");
   finishRestore();
 }
 

@@ -11,7 +11,7 @@
 
 namespace game {
 
-// The native alert of a machine that has none: a pop-up with a title, a message and "OK", on a
+// The native alert of a machine that has none: a pop-up with a title, a message and "Aceptar", on a
 // layer above every other. It is the platform's alert service while it lives; alerts that come
 // while one is on screen wait and show one after another.
 class AlertDialog : public engine::Component {

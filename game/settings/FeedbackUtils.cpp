@@ -34,11 +34,12 @@ void FeedbackUtils::SendEmail() {
 void FeedbackUtils::SendEmail(const std::string& email) {
   const auto device = engine::CurrentDevice();
   const auto supportId = getSupportId();
-  const auto subject = myEscapeURL("Feedback/Suggestion/" + device.productName);
+  const auto subject = myEscapeURL("Comentarios y sugerencias/" + device.productName);
+  // The lines between the tildes are what support reads to find the player's device.
   const auto body = myEscapeURL(
-      "Please Enter your message here\n\n\n\n\n~~~~~~~~\n\nPlease Do Not Modify This\n\nModel: " + device.model +
-      "\n\nOS: " + device.operatingSystem + "\n\nLanguage: " + device.language + "\n\nSupport ID: " + supportId +
-      "\n\nVersion: " + device.version + "\n\n~~~~~~~~");
+      "Escribe aquí tu mensaje\n\n\n\n\n~~~~~~~~\n\nNo cambies estos datos, nos ayudan a atenderte\n\nModelo: " +
+      device.model + "\n\nSistema: " + device.operatingSystem + "\n\nIdioma: " + device.language +
+      "\n\nID de soporte: " + supportId + "\n\nVersión: " + device.version + "\n\n~~~~~~~~");
   const auto link = "mailto:" + email + "?subject=" + subject + "&body=" + body;
   engine::Log::Info("feedback: " + link);
   engine::Services::Urls().Open(link);

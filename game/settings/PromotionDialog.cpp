@@ -1,9 +1,7 @@
 #include "game/settings/PromotionDialog.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "engine/core/Log.h"
+#include "engine/platform/EuroPrice.h"
 #include "engine/scene/Layout.h"
 
 namespace game {
@@ -24,7 +22,7 @@ void PromotionDialog::SetPromotionDailog(const std::string& title, int coinsCnt,
   SetLabel(this->coinsCnt, "coins", "+ " + std::to_string(coinsCnt));
   SetLabel(this->deletePropCnt, "delete", "X " + std::to_string(deletePropCnt));
   SetLabel(this->magnatePropCnt, "hint", "X " + std::to_string(magnatePropCnt));
-  SetLabel(this->price, "price", "$ " + PriceText(price));
+  SetLabel(this->price, "price", PriceText(price));
   if (onceOnlyTag)
     onceOnlyTag->SetActive(onceOnly);
   else
@@ -32,14 +30,9 @@ void PromotionDialog::SetPromotionDailog(const std::string& title, int coinsCnt,
 }
 
 std::string PromotionDialog::PriceText(float price) {
-  if (!std::isfinite(price)) {
-    engine::Log::Warning("offer price is not a number; shown blank");
-    return "";
-  }
-  char text[64];
-  // Fixed notation: a price never reads as 1e+03.
-  auto end = std::to_chars(text, text + sizeof text, price, std::chars_format::fixed).ptr;
-  return std::string(text, end);
+  if (auto text = engine::EuroPrice(price)) return *text;
+  engine::Log::Warning("offer price is not a price; shown blank");
+  return "";
 }
 
 void PromotionDialog::Load(const nlohmann::json& props, const engine::LayoutContext& ctx) {

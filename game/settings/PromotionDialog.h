@@ -20,7 +20,7 @@ class PromotionDialog : public engine::Component {
 
   void SetPromotionDailog(const std::string& title, int coinsCnt, int deletePropCnt, int magnatePropCnt, float price,
                           bool onceOnly);
-  // "0.99" for 0.99, "1" for 1: the shortest decimal text that reads back as the same float.
+  // "0,99 €": the one form every price of the game takes.
   static std::string PriceText(float price);
 
   std::string_view TypeName() const override { return "PromotionDialog"; }

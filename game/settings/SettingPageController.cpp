@@ -38,7 +38,7 @@ void SettingPageController::Awake() {
 void SettingPageController::OnEnable() { refreshSoundSwitch(); }
 
 void SettingPageController::Start() {
-  if (version) version->SetText("- Version: " + engine::CurrentDevice().version + " -");
+  if (version) version->SetText("- Versión: " + engine::CurrentDevice().version + " -");
 }
 
 PopWindow* SettingPageController::window() const { return GetNode()->GetComponent<PopWindow>(); }

@@ -286,8 +286,8 @@ void TaskController::refresh_Main() {
   int32_t target = currState < stageCount() ? mainConditions[size_t(currState)] : 0;
   std::string targetText = size_t(currState) < pieces.size() ? pieces[size_t(currState)] : "0";
   SetText(proDesp, std::to_string(std::clamp(count, 0, std::max(target, 0))) + "/" + targetText);
-  SetText(mainState,
-          std::to_string(std::min(getClaimedStateCnt() + 1, stageCount())) + "/" + std::to_string(stageCount()));
+  SetText(mainState, "Etapa " + std::to_string(std::min(getClaimedStateCnt() + 1, stageCount())) + " de " +
+                         std::to_string(stageCount()));
   SetText(coinNum, "+" + std::to_string(getRewardCoin_main(currState)));
   float fill = Fill(count, target);
   if (pro) pro->FillAmount(fill);

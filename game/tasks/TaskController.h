@@ -21,7 +21,7 @@ class TaskController : public engine::Component {
  public:
   static constexpr float kAfterClaimSeconds = 0.2f;
   static constexpr int32_t kClaimsTaskId = 6;  // the daily task that counts the other claims
-  static constexpr const char* kCompletedText = "you have completed the task!";
+  static constexpr const char* kCompletedText = "¡Tarea completada!";
 
   Task currTask;
   TaskType taskType = TaskType::Daily;

@@ -17,6 +17,10 @@ constexpr float kOvershootX = -50;
 constexpr float kSlideStep = 0.2f;
 constexpr float kFade = 0.3f;
 constexpr float kLeave = 0.4f;
+// A level's banner lies over the play header, which tells the same difficulty, so that it hides
+// none of the pictures, slots or tiles: drawn at the header's height from the screen's top edge.
+constexpr float kOverHeaderScale = 0.7f;
+constexpr float kOverHeaderY = 0;
 
 void AddChildGraphics(const engine::Node* group, std::vector<engine::Graphic*>& out) {
   for (size_t i = 0; i < group->ChildCount(); ++i)
@@ -79,6 +83,11 @@ void TipsManager::ShowNotify(const Notification& notify) {
 
   auto& tweens = engine::Runtime::Get().Tweens();
   tweens.Kill(node);
+  if (!taskPlacement_) taskPlacement_ = Placement{node->AnchoredPosition().y, node->LocalScale()};
+  bool overHeader = notify.tipType == TipType::Level;
+  float scale = kOverHeaderScale;
+  node->AnchoredPosition({node->AnchoredPosition().x, overHeader ? kOverHeaderY : taskPlacement_->y});
+  node->LocalScale(overHeader ? engine::Vec3{scale, scale, 1} : taskPlacement_->scale);
   engine::Vec3 at = node->LocalPosition();
   node->LocalPosition({kEnterX, at.y, 0});
   bool chime = notify.tipType == TipType::Task;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <queue>
 #include <string>
 
@@ -38,6 +39,13 @@ class TipsManager : public engine::Component, public engine::SingleInstance<Tips
 
  private:
   engine::Routine checkHaveNotification();
+
+  // Where the layout puts a task's banner, read before the first banner moves it.
+  struct Placement {
+    float y;
+    engine::Vec3 scale;
+  };
+  std::optional<Placement> taskPlacement_;
 };
 
 }  // namespace game

@@ -2,8 +2,10 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardFixture.h"
+#include "game/board/PlayPage.h"
 #include "game/board/SaveData.h"
 #include "game/core/GameConstant.h"
+#include "game/tasks/TipsManager.h"
 
 using game::GameType;
 using game::LevelController;
@@ -310,6 +312,18 @@ TEST_F(BoardTest, LongWordsShrinkTheAnswerRowToFitTheScreen) {
       EXPECT_FLOAT_EQ(scale, 1);
     }
   }
+}
+
+TEST_F(BoardTest, TheHeaderComesWithTheBoardAndTheHardBannerOnceItHasOpened) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  auto* tips = game::TipsManager::Instance();
+  ASSERT_NE(tips, nullptr);
+  ASSERT_TRUE(board->InitGame(GameType::Main, {"7", "SOL", "hard", ""}, {}));
+  EXPECT_TRUE(Find("Canvas/play header")->ActiveSelf());
+  for (auto* g : game::PlayPage::Instance()->headers) EXPECT_FLOAT_EQ(g->Alpha(), 1);
+  EXPECT_TRUE(tips->notificationQueue.empty() && !Find("Canvas/notification/hard")->ActiveInHierarchy());
+  rt.AdvanceSeconds(1.2);
+  EXPECT_TRUE(Find("Canvas/notification/hard")->ActiveInHierarchy()) << "announced once the board has opened";
 }
 
 TEST_F(BoardTest, ABoardReleasedWhileOpeningNeverWinsNorShowsItsHeader) {

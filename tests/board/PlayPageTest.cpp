@@ -8,6 +8,7 @@
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/EngineComponents.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -69,6 +70,8 @@ TEST_F(PlayPageTest, MainLevelShowsNumberBadgeAndAnnouncesHardLevels) {
     SCOPED_TRACE(c.difficulty);
     std::queue<game::Notification>().swap(tips->notificationQueue);
     page->Show(GameType::Main, c.difficulty, "137");
+    EXPECT_TRUE(tips->notificationQueue.empty()) << "the banner waits for the board to open";
+    PlayPage::AnnounceDifficulty(GameType::Main, c.difficulty);
     EXPECT_TRUE(page->GetNode()->ActiveSelf());
     EXPECT_TRUE(Block()->ActiveSelf());
     EXPECT_EQ(Label(), "137");
@@ -87,10 +90,18 @@ TEST_F(PlayPageTest, MainLevelShowsNumberBadgeAndAnnouncesHardLevels) {
 TEST_F(PlayPageTest, DailyPuzzleHidesTheDifficultyBlockWhateverItsDifficulty) {
   page->Show(GameType::Main, "", "12");
   page->Show(GameType::Daily, "superhard", "20240315-2");
+  PlayPage::AnnounceDifficulty(GameType::Daily, "superhard");
   EXPECT_TRUE(page->GetNode()->ActiveSelf());
   EXPECT_FALSE(Block()->ActiveSelf());
   EXPECT_EQ(Label(), "12") << "a daily id is never written into the level label";
   EXPECT_TRUE(tips->notificationQueue.empty());
+  EXPECT_TRUE(page->dailyTitle->GetNode()->ActiveSelf());
+  EXPECT_EQ(page->dailyTitle->GetText(), "Reto del 15 de marzo");
+
+  page->Show(GameType::Daily, "", "2024x315-2");
+  EXPECT_EQ(page->dailyTitle->GetText(), "Reto diario") << "an id without a date still names the challenge";
+  page->Show(GameType::Main, "", "13");
+  EXPECT_FALSE(page->dailyTitle->GetNode()->ActiveSelf());
 }
 
 TEST_F(PlayPageTest, HardLevelWithoutBannerManagerStillShows) {
@@ -101,19 +112,18 @@ TEST_F(PlayPageTest, HardLevelWithoutBannerManagerStillShows) {
   EXPECT_TRUE(BadgeShown("hard"));
 }
 
-TEST_F(PlayPageTest, HeaderFadesInFromTransparentOnEveryShow) {
+TEST_F(PlayPageTest, TheWholeHeaderShowsAtOnceEvenOverAFade) {
   ASSERT_FALSE(page->headers.empty());
   Graphic* strip = page->GetNode()->GetComponent<Image>();
   Color layout = strip->GetColor();
+  for (auto* g : page->headers) {
+    g->Alpha(0.2f);
+    engine::DOFade(g, 0, 1);
+  }
   page->Show(GameType::Main, "", "1");
-  for (auto* g : page->headers) EXPECT_FLOAT_EQ(g->Alpha(), 0);
-  rt.AdvanceSeconds(0.3);
-  EXPECT_GT(strip->Alpha(), 0);
-  EXPECT_LT(strip->Alpha(), 1);
-  page->Show(GameType::Main, "", "2");
-  EXPECT_FLOAT_EQ(strip->Alpha(), 0) << "a second show restarts the fade";
-  rt.AdvanceSeconds(0.55);
   for (auto* g : page->headers) EXPECT_FLOAT_EQ(g->Alpha(), 1);
+  rt.AdvanceSeconds(0.5);
+  for (auto* g : page->headers) EXPECT_FLOAT_EQ(g->Alpha(), 1) << "no earlier fade goes on";
   EXPECT_FLOAT_EQ(strip->GetColor().r, layout.r) << "the strip keeps its colour";
 }
 

@@ -30,13 +30,13 @@ class TutorialTest : public BoardTest {
 
 TEST_F(TutorialTest, FirstLevelTeachesTheTapAndTheTakeBack) {
   ASSERT_TRUE(Open("SOL", GameType::Main, "1"));
-  EXPECT_EQ(Shown(), "1: Toque la letra para ingresar la respuesta");
+  EXPECT_EQ(Shown(), "1: Toca una letra para escribir la respuesta");
   EXPECT_TRUE(FingerOn(board->letterDesps[0]->GetNode()));
   EXPECT_EQ(Tap(board->letterDesps[1]->GetNode()), engine::TapStatus::Blocked) << "only the lifted tile answers";
 
   EXPECT_EQ(Tap(board->letterDesps[0]->GetNode()), engine::TapStatus::Ok);
   EXPECT_EQ(Answer(), "S  ");
-  EXPECT_EQ(Shown(), "2: Toque la misma letra nuevamente para eliminar la respuesta");
+  EXPECT_EQ(Shown(), "2: Toca la letra de la respuesta para quitarla");
   EXPECT_TRUE(FingerOn(board->solutions[0]->GetNode()));
   EXPECT_TRUE(ApplicationModel::tutor1Finished());
   EXPECT_FALSE(ApplicationModel::tutor2Finished());
@@ -59,17 +59,17 @@ TEST_F(TutorialTest, PropStepsComeBackUntilThePropIsUsed) {
 
   ApplicationModel::CurrMainLevelId(3);
   ASSERT_TRUE(Open("SOL", GameType::Main, "3"));
-  EXPECT_EQ(Shown(), "3: Mostrar una letra correcta en la respuesta");
+  EXPECT_EQ(Shown(), "3: Usa una pista para ver una letra de la respuesta");
   EXPECT_TRUE(FingerOn(board->hintBtn));
   ASSERT_TRUE(Open("SOL", GameType::Main, "3"));
-  EXPECT_EQ(Shown(), "3: Mostrar una letra correcta en la respuesta") << "shown again until the hint is used";
+  EXPECT_EQ(Shown(), "3: Usa una pista para ver una letra de la respuesta") << "shown again until the hint is used";
   EXPECT_EQ(Tap(board->hintBtn), engine::TapStatus::Ok);
   EXPECT_EQ(Shown(), "");
   EXPECT_TRUE(ApplicationModel::tutor3Finished());
 
   ApplicationModel::CurrMainLevelId(4);
   ASSERT_TRUE(Open("CASA", GameType::Main, "4"));
-  EXPECT_EQ(Shown(), "4: Eliminar letras innecesarias para la respuesta.");
+  EXPECT_EQ(Shown(), "4: Usa la bomba para quitar letras que sobran");
   EXPECT_EQ(Tap(board->hintBtn), engine::TapStatus::Blocked);
   EXPECT_EQ(Tap(board->deleteBtn), engine::TapStatus::Ok);
   EXPECT_EQ(Shown(), "");

@@ -94,9 +94,9 @@ TEST_F(DailyCalendarTest, TheMonthOpensOnTheDayThePlayerShouldPlayNext) {
     const char* offer;
   };
   const Case cases[] = {
-      {"today unfinished, earlier days open", {1, 2}, {}, "20260310", "Tocar"},
+      {"today unfinished, earlier days open", {1, 2}, {}, "20260310", "Jugar"},
       {"today finished: the latest unfinished past day", {8, 9, 10}, {}, "20260307", "video"},
-      {"the latest unfinished past day, opened by a video", {8, 9, 10}, {7}, "20260307", "Tocar"},
+      {"the latest unfinished past day, opened by a video", {8, 9, 10}, {7}, "20260307", "Jugar"},
       {"every day up to today finished", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, "20260310", "Terminado"},
   };
   for (const Case& c : cases) {
@@ -173,7 +173,7 @@ TEST_F(DailyCalendarTest, TappingADaySelectsItAndOffersWhatItNeeds) {
     int day;
     const char* offer;
   };
-  for (Case c : {Case{1, "Terminado"}, Case{3, "Tocar"}, Case{4, "Tocar"}, Case{5, "video"}, Case{10, "Tocar"}}) {
+  for (Case c : {Case{1, "Terminado"}, Case{3, "Jugar"}, Case{4, "Jugar"}, Case{5, "video"}, Case{10, "Jugar"}}) {
     SCOPED_TRACE(c.day);
     TapDay(c.day);
     EXPECT_EQ(Played(), std::vector<std::string>{"button"});
@@ -218,7 +218,7 @@ TEST_F(DailyCalendarTest, PlayEntersTheNextPuzzleOfTheSelectedDay) {
   Played();
   Tap("calendar/play btn");
   rt->AdvanceSeconds(1);
-  EXPECT_EQ(Played(), std::vector<std::string>{"button"});
+  EXPECT_TRUE(Played().empty()) << "a finished day's button takes no press";
   EXPECT_FALSE(EnteredAny()) << "a finished day has nothing to play";
 }
 
@@ -253,7 +253,7 @@ TEST_F(DailyCalendarTest, AVideoOpensAPastDayAndStartsItsPuzzleAtOnce) {
 
   Boot();
   TapDay(9);
-  EXPECT_EQ(PlayOffer(), "Tocar") << "a day opened by video stays open";
+  EXPECT_EQ(PlayOffer(), "Jugar") << "a day opened by video stays open";
 }
 
 TEST_F(DailyCalendarTest, ASelectedDayInTheFutureCannotBeEntered) {
@@ -285,7 +285,7 @@ TEST_F(DailyCalendarTest, ThePageFollowsTheClockAndTheSolvedPuzzles) {
   rt->AdvanceSeconds(1);
   EXPECT_EQ(Selected(), "20260311");
   EXPECT_EQ(Cell(11), "open selected");
-  EXPECT_EQ(PlayOffer(), "Tocar");
+  EXPECT_EQ(PlayOffer(), "Jugar");
 
   // A month looked back on stays in view; a new month replaces the current one.
   Tap("calendar/last btn");

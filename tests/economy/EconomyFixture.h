@@ -61,7 +61,7 @@ class EconomyTest : public ::testing::Test {
   }
   engine::SandboxStore& InstallSandbox() {
     auto store = std::make_unique<engine::SandboxStore>(
-        dataDir, std::map<std::string, std::string>{{"RemoveAds", "$2.99"}, {"500 Coins", "$1.99"}},
+        dataDir, std::map<std::string, std::string>{{"RemoveAds", "2,99 €"}, {"500 Coins", "1,99 €"}},
         std::set<std::string>{"RemoveAds"});
     auto& ref = *store;
     engine::Purchasing::Install(std::move(store));

@@ -77,6 +77,23 @@ TEST_F(ProductGrantsTest, TheGreatDealIsMarkedAndTheMegaBundleAddsDeletesFirst) 
   EXPECT_EQ(engine::Prefs::Store().GetInt(game::GameConstant::GreatDealPurchased, 0), 1);
 }
 
+TEST_F(ProductGrantsTest, TheSummaryTellsWhatThePurchaseIsAboutToGive) {
+  struct Case {
+    const char* product;
+    const char* summary;
+  } cases[] = {
+      {"240 Coins", "Has conseguido 480 monedas."},
+      {"Great Deal1", "Has conseguido 1000 monedas, 1 pista y 1 bomba."},
+      {"Special Offer2", "Has conseguido 200 monedas, 4 pistas y 4 bombas."},
+      {"Special Offer1", "Has conseguido 500 monedas y ya no verás anuncios."},
+      {"RemoveAds", "Ya no verás anuncios."},
+      {"Gold Bar", "Tu compra se ha completado."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProductGrants::Summary(c.product), c.summary) << c.product;
+  ProductGrants::Grant("240 Coins");
+  EXPECT_EQ(ProductGrants::Summary("240 Coins"), "Has conseguido 240 monedas.") << "the bonus is spent";
+}
+
 TEST_F(ProductGrantsTest, AnUnknownProductGrantsNothing) {
   EXPECT_FALSE(ProductGrants::Grant("Gold Bar"));
   EXPECT_EQ(ApplicationModel::DiamondCnt(), 0);

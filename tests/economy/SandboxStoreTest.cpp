@@ -1,4 +1,5 @@
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,8 +56,18 @@ TEST_F(SandboxTest, TheConfigCataloguePricesEveryProductTheGameSells) {
   ASSERT_TRUE(settings.LoadFile(std::filesystem::path(LUMO_RESOURCE_DIR) / "config/lumo.json"));
   auto prices = engine::SandboxStore::PricesFrom(settings);
   for (const char* product : game::GameConstant::StoreProducts)
-    EXPECT_EQ(prices[product].rfind("$", 0), 0u) << product << " has no price";
+    EXPECT_TRUE(prices[product].ends_with(",99 €")) << product << " has no euro price: " << prices[product];
   EXPECT_EQ(prices.size(), 13u);
+}
+
+TEST_F(SandboxTest, APriceThatIsNoAmountInEurosLeavesItsProductOut) {
+  engine::Settings settings;
+  settings.LoadJson({{"store", {{"products", {{"240 Coins", 0.99}, {"500 Coins", "$1.99"}, {"RemoveAds", -3}}}}}});
+  LogCapture log;
+  auto prices = engine::SandboxStore::PricesFrom(settings);
+  EXPECT_EQ(prices, (std::map<std::string, std::string>{{"240 Coins", "0,99 €"}}));
+  EXPECT_TRUE(log.Has("500 Coins is not an amount in euros"));
+  EXPECT_TRUE(log.Has("RemoveAds is not an amount in euros"));
 }
 
 TEST_F(SandboxTest, TheDialogShowsTheProductAndBuysOrCancelsOnTap) {
@@ -71,8 +82,8 @@ TEST_F(SandboxTest, TheDialogShowsTheProductAndBuysOrCancelsOnTap) {
     Glue().Purchase("500 Coins", results.Callback());
     rt->Frame();
     ASSERT_TRUE(Dialog()->IsShowing());
-    EXPECT_EQ(Dialog()->productName->GetText(), "500 Coins");
-    EXPECT_EQ(Dialog()->price->GetText(), "$1.99");
+    EXPECT_EQ(Dialog()->productName->GetText(), "500 monedas");
+    EXPECT_EQ(Dialog()->price->GetText(), "1,99 €");
     EXPECT_TRUE(results.got.empty()) << "nothing before the answer";
     Tap(c.button);
     EXPECT_EQ(results.got, (std::vector<Result>{{c.bought, "500 Coins"}})) << c.button;

@@ -36,9 +36,9 @@ class ShopPopTest : public ShopWorld {
 TEST_F(ShopPopTest, LeavingWithoutTheGreatDealPopsItOnceADay) {
   OpenAndLeave();
   ASSERT_TRUE(OfferShown());
-  EXPECT_EQ(OfferTitle(), "Great Deal!");
+  EXPECT_EQ(OfferTitle(), "¡Gran oferta!");
   EXPECT_TRUE(Shown(std::string(kOffer) + "/content/once only"));
-  EXPECT_EQ(TextAt(std::string(kOffer) + "/content/purchase/label"), "$ 0.99");
+  EXPECT_EQ(TextAt(std::string(kOffer) + "/content/purchase/label"), "0,99 €");
   EXPECT_EQ(Prefs().GetInt(kGreatDealPopedToday, 0), 1);
   CloseOffer();
 
@@ -60,7 +60,7 @@ TEST_F(ShopPopTest, OnceTheGreatDealIsBoughtLeavingPopsTheSpecialOfferEvery49Hou
   Prefs().SetInt(GameConstant::GreatDealPurchased, 1);
   OpenAndLeave();
   ASSERT_TRUE(OfferShown());
-  EXPECT_EQ(OfferTitle(), "Special Offer!");
+  EXPECT_EQ(OfferTitle(), "¡Oferta especial!");
   EXPECT_FALSE(Shown(std::string(kOffer) + "/content/once only"));
   EXPECT_EQ(TextAt(std::string(kOffer) + "/content/coins"), "+ 1500");
   int64_t started = Prefs().GetInt(GameConstant::SpecialOffer4CntDownStartKey, 0);

@@ -131,7 +131,7 @@ TEST_F(GlueTest, RestoreAlertsOnlyOnSuccessAndCallsBackOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(Glue().restoreCallback);
     std::vector<engine::RecordingAlert::Entry> expected;
-    if (success) expected = {{"Congratulation", "Restore Completed!!!"}};
+    if (success) expected = {{"¡Listo!", "Tus compras se han restaurado."}};
     EXPECT_EQ(alerts->Shown(), expected);
   }
   Glue().Restore();  // the settings page gives no callback

@@ -142,7 +142,7 @@ TEST_F(EconomyFlowTest, NoVideoReadyMeansNoVideoAndNoCallback) {
 }
 
 TEST_F(EconomyFlowTest, ALatePurchaseOutlivesTheIndicatorAndIsStillGranted) {
-  store->prices["240 Coins"] = "$0.99";
+  store->prices["240 Coins"] = "0,99 €";
   int granted = 0;
   manager->Purchase(
       "240 Coins", [&granted] { ++granted; }, "shop");
@@ -153,12 +153,12 @@ TEST_F(EconomyFlowTest, ALatePurchaseOutlivesTheIndicatorAndIsStillGranted) {
   rt.AdvanceSeconds(2);
   store->Finish("240 Coins", true);
   EXPECT_EQ(granted, 1);
-  EXPECT_EQ(OnScreenAlert(), Alert("Felicitaciones!", "240 Coins Has comprado con éxito"));
+  EXPECT_EQ(OnScreenAlert(), Alert("¡Enhorabuena!", "Has conseguido 480 monedas."));
   auto results = Events("store_purchase_result");
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(Param(results[0], "name"), Text("240 Coins"));
   EXPECT_EQ(Param(results[0], "status"), Text("success"));
-  EXPECT_EQ(Param(results[0], "price"), Text("$0.99"));
+  EXPECT_EQ(Param(results[0], "price"), Text("0,99 €"));
   EXPECT_EQ(Param(results[0], "origin"), Text("shop"));
 }
 

@@ -79,7 +79,7 @@ TEST_F(MainPageTest, TheGreatDealPopsUpByItselfOnceADay) {
   EXPECT_EQ(text("content/coins"), "+ 1000");
   EXPECT_EQ(text("content/deletes"), "X 1");
   EXPECT_EQ(text("content/hints"), "X 1");
-  EXPECT_EQ(text("content/purchase/label"), "$ 0.99");
+  EXPECT_EQ(text("content/purchase/label"), "0,99 €");
   EXPECT_TRUE(GreatDeal()->Find("content/once only")->ActiveSelf());
   CloseDeal();
 

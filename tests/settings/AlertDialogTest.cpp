@@ -47,10 +47,10 @@ TEST_F(AlertDialogTest, IsTheAlertServiceWhileItLives) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(root->GetComponent<engine::Canvas>()->SortingOrder(), 600);
   EXPECT_FALSE(OnScreen());
-  engine::Services::Alert().Show("Congratulation", "Restore Completed!!!");
+  engine::Services::Alert().Show("¡Listo!", "Tus compras se han restaurado.");
   EXPECT_TRUE(OnScreen());
-  EXPECT_EQ(Shown("title"), "Congratulation");
-  EXPECT_EQ(Shown("message"), "Restore Completed!!!");
+  EXPECT_EQ(Shown("title"), "¡Listo!");
+  EXPECT_EQ(Shown("message"), "Tus compras se han restaurado.");
 
   engine::Node::Destroy(root);
   rt.Frame();
@@ -58,10 +58,10 @@ TEST_F(AlertDialogTest, IsTheAlertServiceWhileItLives) {
 }
 
 TEST_F(AlertDialogTest, AlertsWaitTheirTurnAndOkClosesEach) {
-  engine::Services::Alert().Show("Felicitaciones!", "240 Coins Has comprado con éxito");
+  engine::Services::Alert().Show("¡Enhorabuena!", "Has conseguido 480 monedas.");
   engine::Services::Alert().Show("¡Lo siento!", "La compra falló");
   rt.AdvanceSeconds(kShown);
-  EXPECT_EQ(Shown("title"), "Felicitaciones!");
+  EXPECT_EQ(Shown("title"), "¡Enhorabuena!");
   EXPECT_EQ(dialog->Waiting(), 1u);
 
   TapOk();
@@ -73,11 +73,11 @@ TEST_F(AlertDialogTest, AlertsWaitTheirTurnAndOkClosesEach) {
   EXPECT_EQ(Shown("message"), "La compra falló");
   EXPECT_EQ(dialog->Waiting(), 0u);
 
-  engine::Services::Alert().Show("Congratulation", "Restore Completed!!!");  // while one shows
+  engine::Services::Alert().Show("¡Listo!", "Tus compras se han restaurado.");  // while one shows
   rt.AdvanceSeconds(kShown);
   TapOk();
   rt.AdvanceSeconds(kHidden);
-  EXPECT_EQ(Shown("title"), "Congratulation");
+  EXPECT_EQ(Shown("title"), "¡Listo!");
   TapOk();
   rt.AdvanceSeconds(kHidden);
   EXPECT_FALSE(OnScreen());

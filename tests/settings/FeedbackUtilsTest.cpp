@@ -43,14 +43,14 @@ TEST_F(FeedbackTest, ComposesTheMailOpensItAndNotesTheSupportId) {
   FeedbackUtils::SendEmail("help@lumo.example");
 
   const std::string body =
-      "Please Enter your message here\n\n\n\n\n~~~~~~~~\n\nPlease Do Not Modify This\n\nModel: ThinkPad X1\n\nOS: "
-      "Linux "
-      "6.1.0 x86_64\n\nLanguage: Spanish\n\nSupport ID: 3d121\n\nVersion: 1.0.0\n\n~~~~~~~~";
-  const std::string link = "mailto:help@lumo.example?subject=Feedback%2FSuggestion%2FLumo%20Palabras&body=" +
+      "Escribe aquí tu mensaje\n\n\n\n\n~~~~~~~~\n\nNo cambies estos datos, nos ayudan a atenderte\n\nModelo: "
+      "ThinkPad X1\n\nSistema: Linux 6.1.0 x86_64\n\nIdioma: Spanish\n\nID de soporte: 3d121\n\nVersión: "
+      "1.0.0\n\n~~~~~~~~";
+  const std::string link = "mailto:help@lumo.example?subject=Comentarios%20y%20sugerencias%2FLumo%20Palabras&body=" +
                            FeedbackUtils::myEscapeURL(body);
   ASSERT_EQ(Opened(), std::vector<std::string>{link});
   EXPECT_EQ(link.find('+'), std::string::npos);
-  EXPECT_NE(link.find("Model%3A%20ThinkPad%20X1%0A%0AOS"), std::string::npos);
+  EXPECT_NE(link.find("Modelo%3A%20ThinkPad%20X1%0A%0ASistema"), std::string::npos);
   EXPECT_TRUE(log.Has(link, engine::LogLevel::Info)) << "the link is logged";
   EXPECT_EQ(analytics->UserProperties().at("s_id"), "3d121");
   game::FirebaseManager::BackendGone();

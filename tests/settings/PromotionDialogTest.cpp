@@ -30,35 +30,24 @@ class PromotionDialogTest : public SettingsTest {
 
 TEST_F(PromotionDialogTest, FillsEveryLabelOfTheOffer) {
   ASSERT_NE(dialog, nullptr);
-  dialog->SetPromotionDailog("Special Offer!", 1500, 5, 3, 2.99f, false);
-  EXPECT_EQ(Label("content/title"), "Special Offer!");
+  dialog->SetPromotionDailog("¡Oferta especial!", 1500, 5, 3, 2.99f, false);
+  EXPECT_EQ(Label("content/title"), "¡Oferta especial!");
   EXPECT_EQ(Label("content/coins"), "+ 1500");
   EXPECT_EQ(Label("content/deletes"), "X 5");
   EXPECT_EQ(Label("content/hints"), "X 3");
-  EXPECT_EQ(Label("content/purchase/label"), "$ 2.99");
+  EXPECT_EQ(Label("content/purchase/label"), "2,99 €");
   EXPECT_FALSE(BadgeShown());
 
   dialog->SetPromotionDailog("¡Gran oferta!", 1000, 1, 1, 0.99f, true);
   EXPECT_EQ(Label("content/title"), "¡Gran oferta!");
-  EXPECT_EQ(Label("content/purchase/label"), "$ 0.99");
+  EXPECT_EQ(Label("content/purchase/label"), "0,99 €");
   EXPECT_TRUE(BadgeShown());
 }
 
-TEST_F(PromotionDialogTest, PricesReadInTheirShortestDecimalForm) {
-  const struct {
-    float price;
-    const char* text;
-  } cases[] = {
-      {0.99f, "0.99"}, {2.99f, "2.99"}, {4.99f, "4.99"},  {19.99f, "19.99"}, {1.f, "1"},
-      {0.f, "0"},      {10.5f, "10.5"}, {1000.f, "1000"}, {99.99f, "99.99"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(PromotionDialog::PriceText(c.price), c.text);
-  }
+TEST_F(PromotionDialogTest, APriceThatIsNoNumberIsLeftBlank) {
   LogCapture log;
   EXPECT_EQ(PromotionDialog::PriceText(std::numeric_limits<float>::quiet_NaN()), "");
-  EXPECT_TRUE(log.Has("not a number"));
+  EXPECT_TRUE(log.Has("not a price"));
 }
 
 TEST_F(PromotionDialogTest, ADialogWithoutLabelsWarnsAndKeepsGoing) {

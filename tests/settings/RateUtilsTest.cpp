@@ -33,7 +33,8 @@ TEST_F(RateTest, EachAnswerOpensWhatItAsksForAndRateFeedbackAndRefuseEndThePromp
       {ReviewAnswer::Rate, "iOS", "itms-apps://itunes.apple.com/app/id6450000000?action=write-review", true},
       {ReviewAnswer::Rate, "Android", "market://details?id=com.lumo.palabras", true},
       {ReviewAnswer::Rate, "Linux", "", true},
-      {ReviewAnswer::Feedback, "Linux", "mailto:soporte@lumo.example?subject=Feedback%2FSuggestion%2FLumo", true},
+      {ReviewAnswer::Feedback, "Linux", "mailto:soporte@lumo.example?subject=Comentarios%20y%20sugerencias%2FLumo",
+       true},
       {ReviewAnswer::Refuse, "iOS", "", true},
       {ReviewAnswer::Postpone, "Android", "", false},
   };

@@ -48,7 +48,7 @@ TEST_F(SettingPageTest, ShowsOnDemandWithTheVersion) {
   EXPECT_FALSE(window->ActiveSelf());
   Open();
   EXPECT_TRUE(window->ActiveInHierarchy());
-  EXPECT_EQ(Content("version")->GetComponent<engine::Text>()->GetText(), "- Version: 1.0.0 -");
+  EXPECT_EQ(Content("version")->GetComponent<engine::Text>()->GetText(), "- Versión: 1.0.0 -");
   EXPECT_EQ(Content("title")->GetComponent<engine::Text>()->GetText(), "Ajustes");
 }
 
@@ -93,7 +93,8 @@ TEST_F(SettingPageTest, ContactOpensTheFeedbackMail) {
   Tap(Content("contact"));
   EXPECT_EQ(Sounds(), std::vector<std::string>{"button"});
   ASSERT_EQ(Opened().size(), 1u);
-  EXPECT_TRUE(Opened()[0].starts_with("mailto:soporte@lumo.example?subject=Feedback%2FSuggestion%2FLumo&body="));
+  EXPECT_TRUE(
+      Opened()[0].starts_with("mailto:soporte@lumo.example?subject=Comentarios%20y%20sugerencias%2FLumo&body="));
 }
 
 TEST_F(SettingPageTest, ARestoreThatCompletesAlertsAndAFailedOneIsSilent) {
@@ -101,7 +102,7 @@ TEST_F(SettingPageTest, ARestoreThatCompletesAlertsAndAFailedOneIsSilent) {
   Tap(Content("restore"));
   EXPECT_EQ(store->restores, 1);
   EXPECT_EQ(alerts->TakeShown(),
-            (std::vector<engine::RecordingAlert::Entry>{{"Congratulation", "Restore Completed!!!"}}));
+            (std::vector<engine::RecordingAlert::Entry>{{"¡Listo!", "Tus compras se han restaurado."}}));
   store->restoreSucceeds = false;
   Tap(Content("restore"));
   EXPECT_EQ(store->restores, 2);

@@ -101,7 +101,7 @@ TEST_F(TasksTest, ClaimingAMainStagePaysItsRewardAndMovesToTheNextStage) {
   EXPECT_FALSE(Active(std::string(kPop) + "content/time left"));
   EXPECT_EQ(Order(TaskType::Main).front(), 2);
   std::string row = RowPath(TaskType::Main, 2);
-  EXPECT_EQ(TextAt(row + "/stage/label"), "1/4");
+  EXPECT_EQ(TextAt(row + "/stage/label"), "Etapa 1 de 4");
   EXPECT_EQ(TextAt(row + "/progress"), "10/10");
   Tap(row + "/claim");
   rt->AdvanceSeconds(3);
@@ -110,7 +110,7 @@ TEST_F(TasksTest, ClaimingAMainStagePaysItsRewardAndMovesToTheNextStage) {
   EXPECT_EQ(Product(analytics->EventsNamed("obtain_coin").back()), "task_ reward_main");
   EXPECT_EQ(Pref(std::string("task_count_") + kToday + "6", 0), 0) << "main claims count for no daily task";
   EXPECT_EQ(TextAt(row + "/desp"), "Supera 50 niveles");
-  EXPECT_EQ(TextAt(row + "/stage/label"), "2/4");
+  EXPECT_EQ(TextAt(row + "/stage/label"), "Etapa 2 de 4");
   EXPECT_EQ(TextAt(row + "/progress"), "10/50");
   EXPECT_EQ(TextAt(row + "/reward/coin/label"), "+150");
   EXPECT_TRUE(Active(row + "/no claim"));
@@ -125,8 +125,8 @@ TEST_F(TasksTest, AMainTaskWithEveryStageClaimedShowsItsCompletion) {
   OpenPage();
   Tap(std::string(kPop) + "content/main tab");
   std::string row = RowPath(TaskType::Main, 4);
-  EXPECT_EQ(TextAt(row + "/desp"), "you have completed the task!");
-  EXPECT_EQ(TextAt(row + "/stage/label"), "3/3");
+  EXPECT_EQ(TextAt(row + "/desp"), "¡Tarea completada!");
+  EXPECT_EQ(TextAt(row + "/stage/label"), "Etapa 3 de 3");
   EXPECT_TRUE(Active(row + "/claimed"));
   EXPECT_TRUE(Active(row + "/reward/rewarded"));
   EXPECT_FALSE(Active(row + "/reward/coin"));

@@ -52,8 +52,8 @@ const StageCase kStageCases[] = {
     {40, {0}, 1, false, false, "Supera 50 niveles"},
     {120, {0}, 2, true, false, "Supera 100 niveles"},  // stage 1 is never offered
     {60, {0, 1}, 2, false, false, "Supera 100 niveles"},
-    {120, {0, 2}, 2, false, true, "you have completed the task!"},
-    {5, {0, 1, 2}, 0, false, true, "you have completed the task!"},
+    {120, {0, 2}, 2, false, true, "¡Tarea completada!"},
+    {5, {0, 1, 2}, 0, false, true, "¡Tarea completada!"},
 };
 
 }  // namespace

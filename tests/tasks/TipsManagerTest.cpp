@@ -163,3 +163,17 @@ TEST_F(TipsManagerTest, SecondManagerGivesWayToTheFirst) {
   EXPECT_EQ(TipsManager::Instance(), tips);
   EXPECT_EQ(copy->GetComponent<TipsManager>(), nullptr);
 }
+
+TEST_F(TipsManagerTest, ALevelBannerLiesOverTheHeaderAndATaskBannerWhereTheLayoutPutsIt) {
+  const float layoutY = Banner()->AnchoredPosition().y;
+  const Vec3 layoutScale = Banner()->LocalScale();
+  tips->Show(TipType::Level, "hard");
+  tips->Show(TipType::Task, "Supera 5 niveles");
+  rt.Frame();
+  EXPECT_FLOAT_EQ(Banner()->AnchoredPosition().y, 0) << "from the screen's top edge, above the pictures";
+  EXPECT_LT(Banner()->LocalScale().y, layoutScale.y) << "no taller than the header";
+  rt.AdvanceSeconds(3.05);
+  ASSERT_TRUE(Shown("task"));
+  EXPECT_FLOAT_EQ(Banner()->AnchoredPosition().y, layoutY);
+  EXPECT_EQ(Banner()->LocalScale(), layoutScale);
+}

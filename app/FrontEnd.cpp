@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Services.h"
@@ -169,6 +170,23 @@ void FrontEnd::AddDriverCommands(engine::ScriptDriver& driver, const std::filesy
     if (args.size() != 2) throw engine::DriverError("usage: compare-screenshot REFERENCE");
     std::filesystem::path reference = args[1];
     return CompareScreenshot(reference.is_absolute() ? reference : scriptDir / reference);
+  });
+  driver.AddCommand("draw-calls", [this](const engine::ScriptDriver::Args& args) -> std::string {
+    if (args.size() != 1) throw engine::DriverError("usage: draw-calls");
+    runtime_.Frame();
+    int calls = 0;
+    if (window_) {
+      calls = window_->Renderer().DrawCalls();
+    } else {
+      engine::ScreenSize screen = runtime_.Screen();
+      if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
+        offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);
+      engine::DrawList list;
+      list.Build(runtime_.World());
+      offscreen_->Draw(list);
+      if (offscreen_->Renderer()) calls = offscreen_->Renderer()->DrawCalls();
+    }
+    return nlohmann::json{{"drawCalls", calls}}.dump();
   });
   driver.AddCommand("back", [this](const engine::ScriptDriver::Args& args) -> std::string {
     if (args.size() != 1) throw engine::DriverError("usage: back");

@@ -1,7 +1,7 @@
 // Bare SDL2 floor, the reference of bench/front-end: one play-screen-like frame (1080x1920 design,
-// 540x960 window): background, header text, four 410x410 PNGs, 8 answer slots with labels, 12 letter tiles.
+// 540x960 window by default): background, header text, four 410x410 PNGs, 8 answer slots with labels, 12 letter tiles.
 // Prints epoch/SDL ticks at the first presented frame, then mean frame time over N frames.
-// Usage: sdl_floor ASSET_DIR [--renderer software|opengl] [--frames 300]
+// Usage: sdl_floor ASSET_DIR [--renderer software|opengl] [--frames 300] [--window 540x960]
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -64,16 +64,21 @@ void drawCentered(SDL_Renderer* r, const Text& t, float cx, float cy) {
 int main(int argc, char** argv) {
   const long long tMain = epochMs();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s ASSET_DIR [--renderer R] [--frames N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ASSET_DIR [--renderer R] [--frames N] [--window WxH]\n", argv[0]);
     return 2;
   }
   std::string dir = argv[1];
   const char* renderer = nullptr;
   int frames = 300;
+  int winW = 540, winH = 960;
   for (int i = 2; i + 1 < argc; ++i) {
     std::string a = argv[i];
     if (a == "--renderer") renderer = argv[++i];
     else if (a == "--frames") frames = std::atoi(argv[++i]);
+    else if (a == "--window" && std::sscanf(argv[++i], "%dx%d", &winW, &winH) != 2) {
+      std::fprintf(stderr, "--window wants WxH\n");
+      return 2;
+    }
   }
   if (renderer) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) die("SDL_Init");
   if (IMG_Init(IMG_INIT_PNG) != IMG_INIT_PNG) die("IMG_Init");
   if (TTF_Init() != 0) die("TTF_Init");
-  SDL_Window* win = SDL_CreateWindow("sdl_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, SDL_WINDOW_SHOWN);
+  SDL_Window* win = SDL_CreateWindow("sdl_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH, SDL_WINDOW_SHOWN);
   if (!win) die("SDL_CreateWindow");
   SDL_Renderer* r = SDL_CreateRenderer(win, -1, 0);
   if (!r) die("SDL_CreateRenderer");

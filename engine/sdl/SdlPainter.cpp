@@ -44,6 +44,12 @@ constexpr int64_t kMaxBakedPixels = 200 * 200;
 
 }  // namespace
 
+SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlTextureFactory& factory) : renderer_(renderer), factory_(factory) {
+  SDL_RendererInfo info;
+  if (!factory.Software() && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE))
+    atlas_.emplace(renderer);
+}
+
 void SdlPainter::Record() {
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   recording_ = true;
@@ -67,6 +73,7 @@ void SdlPainter::Begin(Color background) {
   SDL_Color c = SdlColor(background);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
+  ++drawCalls_;
 }
 
 void SdlPainter::AddCover(const SDL_Rect& target) {
@@ -107,6 +114,10 @@ const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
 }
 
 void SdlPainter::End() {
+  Flush();
+  lastDrawCalls_ = drawCalls_;
+  drawCalls_ = 0;
+  atlasCleared_ = false;
   ++frame_;
   std::erase_if(copies_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
   asked_.Forget(frame_);
@@ -126,7 +137,7 @@ size_t SdlPainter::CachedBytes() const {
     SDL_QueryTexture(copy.texture.get(), nullptr, nullptr, &w, &h);
     bytes += size_t(w) * h * 4;
   }
-  return bytes;
+  return bytes + (atlas_ ? atlas_->Bytes() : 0);
 }
 
 // SDL draws a texture with alpha under a translucent tint of colour through its generic blitter,
@@ -163,6 +174,7 @@ SDL_Texture* SdlPainter::Baked(SDL_Texture* copy, SDL_Color& tint) {
 }
 
 void SdlPainter::Clip(const std::optional<Rect>& screen) {
+  if (!recording_) Flush();  // what is batched was drawn under the clip before
   if (!screen) {
     if (!recording_) SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
@@ -185,11 +197,13 @@ void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
     if (c.a == 255) AddCover(target);
     return;
   }
+  if (atlas_ && !plain_) return BatchQuad(nullptr, {}, target, c);
   const std::vector<SDL_Rect>& pieces = Visible(target);
   if (pieces.empty() || (c.a < 255 && BlendOnScreen(pieces, c))) return;
   SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 && !plain_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderFillRects(renderer_, pieces.data(), int(pieces.size()));
+  ++drawCalls_;
 }
 
 SDL_Surface* SdlPainter::OwnBlendingSurface(SDL_Rect& bounds) {
@@ -225,8 +239,8 @@ std::optional<SDL_Rect> SdlPainter::Target(const Affine& world, const Rect& loca
 
 std::optional<SDL_Rect> SdlPainter::CopyTarget(const Affine& world, const Rect& local) const {
   std::optional<SDL_Rect> target = Target(world, local);
-  if (plain_ || !target || target->w <= 0 || target->h <= 0 || int64_t(target->w) * target->h > kMaxCopyPixels ||
-      !InsideClip(*target))
+  if (plain_ || atlas_ || !target || target->w <= 0 || target->h <= 0 ||
+      int64_t(target->w) * target->h > kMaxCopyPixels || !InsideClip(*target))
     return std::nullopt;
   return target;
 }
@@ -337,6 +351,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     Tint(texture, tint);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(renderer_, texture, &source, &target);
+    ++drawCalls_;
     return;
   }
   if (const TextureFacts* facts = TextureFacts::Of(texture)) {
@@ -365,6 +380,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     }
     return;
   }
+  if (atlas_) return BatchQuad(texture, source, target, tint);
   SDL_Rect from = source;
   if (scaled) {
     const Copy* copy = ScaledCopy(texture, source, target);
@@ -374,6 +390,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
       Tint(texture, tint);
       BlendFor(texture, tint.a);
       SDL_RenderCopy(renderer_, texture, &source, &target);
+      ++drawCalls_;
       return;
     }
     texture = copy->texture.get();
@@ -397,6 +414,7 @@ void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const 
     if (blend && modulated && BlendCopyOnScreen(texture, part, piece, tint)) return;
     SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, texture, &part, &piece);
+    ++drawCalls_;
   };
   bool seeThrough = !IsOpaque(texture) || tint.a < 255;
   for (const SDL_Rect& piece : Visible(target)) {
@@ -417,7 +435,7 @@ void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const 
 }
 
 void SdlPainter::BeginPieces() {
-  grouping_ = !recording_ && !plain_;
+  grouping_ = !recording_ && !plain_ && !atlas_;
   groupable_ = true;
   pieces_.clear();
 }
@@ -502,6 +520,7 @@ void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& ta
     if (!run.empty()) {
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
       SDL_RenderFillRects(renderer_, run.data(), int(run.size()));
+      ++drawCalls_;
     }
     y = end;
   }
@@ -577,6 +596,15 @@ void SdlPainter::Geometry(SDL_Texture* texture) {
     indices_.clear();
     return;
   }
+  if (atlas_ && !plain_) {
+    SdlAtlas::Region region = DrawnFrom(texture);
+    if (!texture)
+      for (SDL_Vertex& v : vertices_) v.tex_coord = {0.5f, 0.5f};
+    Batch(region, vertices_, indices_);
+    vertices_.clear();
+    indices_.clear();
+    return;
+  }
   bool seeThrough = texture && !IsOpaque(texture);
   for (const SDL_Vertex& v : vertices_) seeThrough = seeThrough || v.color.a < 255;
   SDL_BlendMode blend = seeThrough || plain_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
@@ -585,11 +613,74 @@ void SdlPainter::Geometry(SDL_Texture* texture) {
     Tint(texture, {255, 255, 255, 255});  // the vertices carry the tint
     SDL_SetTextureBlendMode(texture, blend);
   }
-  if (!indices_.empty())
+  if (!indices_.empty()) {
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));
+    ++drawCalls_;
+  }
   vertices_.clear();
   indices_.clear();
+}
+
+SdlAtlas::Region SdlPainter::DrawnFrom(SDL_Texture* texture) {
+  std::optional<SdlAtlas::Region> region = texture ? atlas_->Place(texture) : atlas_->White();
+  if (!region && !atlasCleared_ && (!texture || SdlAtlas::Takes(texture))) {
+    // Full of what earlier frames drew: it starts again, once a frame at most.
+    Flush();
+    atlas_->Clear();
+    atlasCleared_ = true;
+    region = texture ? atlas_->Place(texture) : atlas_->White();
+  }
+  if (region) return *region;
+  SdlAtlas::Region own{texture, {}};
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &own.at.w, &own.at.h);
+  return own;
+}
+
+void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
+  static constexpr int kQuad[] = {0, 1, 2, 2, 3, 0};
+  SdlAtlas::Region region = DrawnFrom(texture);
+  // Texture fractions per screen pixel; plain colour samples the middle of the white block.
+  float width = std::max(region.at.w, 1), height = std::max(region.at.h, 1);
+  float du = texture ? source.w / width / target.w : 0, dv = texture ? source.h / height / target.h : 0;
+  float u = texture ? source.x / width : 0.5f, v = texture ? source.y / height : 0.5f;
+  for (const SDL_Rect& piece : Visible(target)) {
+    float x0 = float(piece.x), x1 = float(piece.x + piece.w), y0 = float(piece.y), y1 = float(piece.y + piece.h);
+    float u0 = u + (piece.x - target.x) * du, u1 = u0 + piece.w * du;
+    float v0 = v + (piece.y - target.y) * dv, v1 = v0 + piece.h * dv;
+    SDL_Vertex quad[] = {
+        {{x0, y0}, tint, {u0, v0}}, {{x1, y0}, tint, {u1, v0}}, {{x1, y1}, tint, {u1, v1}}, {{x0, y1}, tint, {u0, v1}}};
+    Batch(region, quad, kQuad);
+  }
+}
+
+void SdlPainter::Batch(const SdlAtlas::Region& region, std::span<SDL_Vertex> vertices, std::span<const int> indices) {
+  if (!batchVertices_.empty() && region.page != batchTexture_) Flush();
+  batchTexture_ = region.page;
+  int pageWidth = 1, pageHeight = 1;
+  if (region.page) SDL_QueryTexture(region.page, nullptr, nullptr, &pageWidth, &pageHeight);
+  int first = int(batchVertices_.size());
+  for (SDL_Vertex v : vertices) {
+    v.tex_coord = {(region.at.x + v.tex_coord.x * region.at.w) / float(pageWidth),
+                   (region.at.y + v.tex_coord.y * region.at.h) / float(pageHeight)};
+    batchVertices_.push_back(v);
+  }
+  for (int i : indices) batchIndices_.push_back(first + i);
+}
+
+void SdlPainter::Flush() {
+  if (batchIndices_.empty()) return;
+  // Blended throughout: under full alpha that draws what unblended drawing draws.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (batchTexture_) {
+    Tint(batchTexture_, {255, 255, 255, 255});
+    SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
+  }
+  SDL_RenderGeometry(renderer_, batchTexture_, batchVertices_.data(), int(batchVertices_.size()), batchIndices_.data(),
+                     int(batchIndices_.size()));
+  ++drawCalls_;
+  batchVertices_.clear();
+  batchIndices_.clear();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/sdl/SdlAtlas.h"
 #include "engine/sdl/SdlTextureFactory.h"
 #include "engine/sdl/SteadyRequests.h"
 #include "engine/ui/Rect.h"
@@ -28,12 +29,17 @@ namespace engine {
 // colour (a dim overlay) as a filled rectangle, and a texture drawn scaled at the same size frame
 // after frame (the background, the pictures, the pieces of 9-sliced panels) scaled once into a
 // cache texture of that size and copied from there unscaled.
+//
+// A GPU renderer's cost is its draw calls and its pixels, not its scaling or blending: there
+// every texture small enough is drawn from an atlas page, plain colour from a white block in one,
+// and the frame's quads are batched into one SDL_RenderGeometry call until the texture or the clip
+// must change. What later items cover is still left out; nothing is cached scaled.
 class SdlPainter {
  public:
   // Frames an unused scaled copy is kept.
   static constexpr int64_t kKeepFrames = 30;
 
-  SdlPainter(SDL_Renderer* renderer, SdlTextureFactory& factory) : renderer_(renderer), factory_(factory) {}
+  SdlPainter(SDL_Renderer* renderer, SdlTextureFactory& factory);
 
   // A frame is painted twice: first recorded, the painter drawing nothing but noting the
   // rectangles each item covers opaquely, then drawn, where what a later item covers is skipped.
@@ -45,8 +51,16 @@ class SdlPainter {
   // Plainly, every texture is drawn blended and directly and nothing is skipped, as SDL draws by
   // default: the reference the cheap ways are checked against.
   void Plain(bool plain) { plain_ = plain; }
-  // Frees the scaled copies that have not been drawn for kKeepFrames frames.
+  // Draws what is batched, and frees the scaled copies that have not been drawn for kKeepFrames
+  // frames.
   void End();
+  // Draws what is batched now (before the screen is read or presented).
+  void Flush();
+  // The SDL calls that drew on the screen in the frame that ended last (clears, fills, copies
+  // and geometry); what makes the atlas and the cached copies is not counted.
+  int DrawCalls() const { return lastDrawCalls_; }
+  // Batching through the atlas, as on a GPU renderer (SDL's software renderer draws plainly).
+  bool Batching() const { return atlas_.has_value(); }
   // The surface that SDL's software renderer draws the screen into, where it is one: translucent
   // fills of one colour and modulated copies are then blended into it by our own code (see
   // BlendFill and BlendCopy).
@@ -107,6 +121,13 @@ class SdlPainter {
   // without blending.
   void DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const SDL_Rect& target, SDL_Color tint);
   void Geometry(SDL_Texture* texture);
+  // Where texture's pixels are drawn from in a batch: its atlas region, or the texture itself;
+  // null for plain colour: the atlas's white block, or no texture where there is none.
+  SdlAtlas::Region DrawnFrom(SDL_Texture* texture);
+  // The part source of texture on the screen rectangle target, leaving out what later items cover.
+  void BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
+  // Adds the vertices (uv in region's texture's fractions) and indices to the batch of its page.
+  void Batch(const SdlAtlas::Region& region, std::span<SDL_Vertex> vertices, std::span<const int> indices);
   void FillRect(const SDL_Rect& target, SDL_Color colour);
   // Blends part of a texture under a tint that modulates it into piece of the screen's surface;
   // false to leave it to SDL.
@@ -155,6 +176,12 @@ class SdlPainter {
   SteadyRequests<BakedKey> askedBaked_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  int drawCalls_ = 0, lastDrawCalls_ = 0;
+  std::optional<SdlAtlas> atlas_;
+  bool atlasCleared_ = false;  // this frame, when it ran full
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> batchVertices_;
+  std::vector<int> batchIndices_;
 };
 
 }  // namespace engine

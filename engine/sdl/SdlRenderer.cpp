@@ -93,6 +93,7 @@ void SdlRenderer::Draw(const DrawList& list) {
 
 void SdlRenderer::DrawLabel(std::string_view text, const TextStyle& style, const Rect& screen) {
   texts_.Draw(painter_, text, style, Affine{}, screen, 1);
+  painter_.Flush();
 }
 
 void SdlRenderer::Paint(const DrawItem& item) {

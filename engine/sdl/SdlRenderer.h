@@ -42,6 +42,8 @@ class SdlRenderer {
   void Screen(std::function<SDL_Surface*()> screen) { painter_.Screen(std::move(screen)); }
   // Draws every texture blended and directly, as SDL does by default (see SdlPainter::Plain).
   void Plain(bool plain) { painter_.Plain(plain); }
+  // The SDL calls that drew the last frame (see SdlPainter::DrawCalls).
+  int DrawCalls() const { return painter_.DrawCalls(); }
   // The painter's scaled copies held now.
   size_t CachedCopies() const { return painter_.CachedCopies(); }
   // Font sizes open now.

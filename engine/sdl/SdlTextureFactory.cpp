@@ -63,6 +63,7 @@ SDL_Rect TextureFacts::FindOpaquePart(const uint8_t* pixels, int width, int heig
 SdlTextureFactory::SdlTextureFactory(SDL_Renderer* renderer) : renderer_(renderer) {
   // Opaque pictures take the window's format where it has no alpha and the renderer takes it.
   SDL_RendererInfo info;
+  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) software_ = std::string_view(info.name) == "software";
   SDL_Window* window = SDL_RenderGetWindow(renderer);
   Uint32 target = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
   if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && target != SDL_PIXELFORMAT_UNKNOWN &&
@@ -95,9 +96,11 @@ TexturePtr SdlTextureFactory::FromPicture(const Picture& picture, std::string_vi
   }
   Uint32 format = facts.opaque ? opaqueFormat_ : kTranslucentFormat;
   // Streaming: SDL's software renderer run-length encodes static opaque textures, and decodes
-  // them again on every scaled draw.
+  // them again on every scaled draw. Elsewhere static: a GPU renderer keeps a second copy of a
+  // streaming texture's pixels in memory.
   SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
+      SDL_CreateTexture(renderer_, format, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                        picture.width, picture.height);
   if (texture) {
     std::vector<uint8_t> pixels(picture.rgba.size());
     int pitch = picture.width * 4;

@@ -30,11 +30,14 @@ class SdlTextureFactory {
   TexturePtr Streaming(SDL_Texture* like, const void* pixels, int pitch);
 
   int Created() const { return created_; }
+  // SDL's software renderer, as opposed to one on a GPU.
+  bool Software() const { return software_; }
 
  private:
   TexturePtr Finish(SDL_Texture* texture, TextureFacts facts, std::string_view what);
   SDL_Renderer* renderer_;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  bool software_ = true;
   int created_ = 0;
 };
 

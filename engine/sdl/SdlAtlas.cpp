@@ -1,0 +1,126 @@
+#include "engine/sdl/SdlAtlas.h"
+
+#include "engine/core/Log.h"
+#include "engine/sdl/TextureFacts.h"
+
+namespace engine {
+
+std::optional<SdlAtlas::Region> SdlAtlas::Place(SDL_Texture* texture) {
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  if (!facts) return std::nullopt;
+  if (auto it = regions_.find(facts->serial); it != regions_.end()) return it->second;
+  int width = 0, height = 0;
+  if (!Takes(texture) || SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0) return std::nullopt;
+  int page = 0;
+  SDL_Point at;
+  if (!Allocate(width + 2 * kPadding, height + 2 * kPadding, page, at)) return std::nullopt;
+  SDL_Point inner{at.x + kPadding, at.y + kPadding};
+  if (!Copy(texture, width, height, pages_[size_t(page)].texture.get(), inner)) return std::nullopt;
+  Region region{pages_[size_t(page)].texture.get(), {inner.x, inner.y, width, height}};
+  regions_.emplace(facts->serial, region);
+  return region;
+}
+
+bool SdlAtlas::Takes(SDL_Texture* texture) {
+  int width = 0, height = 0;
+  return TextureFacts::Of(texture) && SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0 && width > 0 &&
+         height > 0 && width <= kLargestSide && height <= kLargestSide;
+}
+
+std::optional<SdlAtlas::Region> SdlAtlas::White() {
+  if (white_) return white_;
+  int page = 0;
+  SDL_Point at;
+  if (!Allocate(kWhiteSide, kWhiteSide, page, at)) return std::nullopt;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_Texture* texture = pages_[size_t(page)].texture.get();
+  if (SDL_SetRenderTarget(renderer_, texture) != 0) return std::nullopt;
+  SDL_Rect block{at.x, at.y, kWhiteSide, kWhiteSide};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+  SDL_RenderFillRect(renderer_, &block);
+  SDL_SetRenderTarget(renderer_, previous);
+  white_ = Region{texture, block};
+  return white_;
+}
+
+void SdlAtlas::Clear() {
+  regions_.clear();
+  white_.reset();
+  for (Page& page : pages_) {
+    page.shelves.clear();
+    page.bottom = 0;
+  }
+}
+
+bool SdlAtlas::Allocate(int width, int height, int& page, SDL_Point& at) {
+  for (size_t i = 0;; ++i) {
+    if (i == pages_.size() && !OpenPage()) return false;
+    Page& p = pages_[i];
+    // The lowest shelf that takes it without wasting more than a quarter of its height.
+    for (Shelf& shelf : p.shelves) {
+      if (shelf.height >= height && shelf.height * 3 <= height * 4 + 12 && shelf.used + width <= kPageSide) {
+        page = int(i);
+        at = {shelf.used, shelf.y};
+        shelf.used += width;
+        return true;
+      }
+    }
+    if (p.bottom + height <= kPageSide && width <= kPageSide) {
+      p.shelves.push_back({p.bottom, height, width});
+      page = int(i);
+      at = {0, p.bottom};
+      p.bottom += height;
+      return true;
+    }
+  }
+}
+
+bool SdlAtlas::OpenPage() {
+  if (pages_.size() >= size_t(kMostPages)) return false;
+  TexturePtr texture(
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kPageSide, kPageSide));
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (!texture || SDL_SetRenderTarget(renderer_, texture.get()) != 0) {
+    Log::Warning(Log::Cat("renderer: no atlas page (", SDL_GetError(), "); textures are drawn from their own"));
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, previous);
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  pages_.push_back({std::move(texture), {}, 0});
+  return true;
+}
+
+bool SdlAtlas::Copy(SDL_Texture* texture, int width, int height, SDL_Texture* page, SDL_Point at) {
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, page) != 0) return false;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(texture, &blend);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  int right = width - 1, bottom = height - 1;
+  // The texture, then its edges and corners one pixel out.
+  const SDL_Rect copies[][2] = {
+      {{0, 0, width, height}, {at.x, at.y, width, height}},
+      {{0, 0, width, 1}, {at.x, at.y - 1, width, 1}},
+      {{0, bottom, width, 1}, {at.x, at.y + height, width, 1}},
+      {{0, 0, 1, height}, {at.x - 1, at.y, 1, height}},
+      {{right, 0, 1, height}, {at.x + width, at.y, 1, height}},
+      {{0, 0, 1, 1}, {at.x - 1, at.y - 1, 1, 1}},
+      {{right, 0, 1, 1}, {at.x + width, at.y - 1, 1, 1}},
+      {{0, bottom, 1, 1}, {at.x - 1, at.y + height, 1, 1}},
+      {{right, bottom, 1, 1}, {at.x + width, at.y + height, 1, 1}},
+  };
+  bool copied = true;
+  for (const auto& [from, to] : copies) copied = SDL_RenderCopy(renderer_, texture, &from, &to) == 0 && copied;
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetRenderTarget(renderer_, previous);
+  return copied;
+}
+
+}  // namespace engine

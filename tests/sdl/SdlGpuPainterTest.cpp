@@ -1,0 +1,165 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Layout.h"
+#include "engine/scene/Runtime.h"
+#include "engine/sdl/AssetPaths.h"
+#include "engine/sdl/SdlHandles.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/SpriteManifest.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/EngineComponents.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/SpriteCatalog.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Batched drawing through the atlas may differ from plain drawing by this much in a channel: the
+// texture coordinates of a region in a large page round a little differently from those of the
+// texture itself.
+constexpr int kChannelTolerance = 2;
+
+json Box(const std::string& name, float x, float y, float w, float h, json components, json extra = json::object()) {
+  json box = {{"name", name},  {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}},     {"pivot", {0, 0}},
+              {"pos", {x, y}}, {"size", {w, h}},      {"components", components}};
+  box.update(extra);
+  return box;
+}
+
+json Sprite(const std::string& sprite, json extra = json::object()) {
+  json image = {{"type", "Image"}, {"sprite", sprite}};
+  image.update(extra);
+  return {image};
+}
+
+std::shared_ptr<engine::Picture> Gradient(int side, uint8_t blue) {
+  auto picture = std::make_shared<engine::Picture>();
+  picture->width = picture->height = side;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      picture->rgba.insert(picture->rgba.end(), {uint8_t(x * 255 / side), uint8_t(y * 255 / side), blue, 255});
+  return picture;
+}
+
+// An OpenGL renderer on a hidden window of SDL's offscreen video driver (EGL, no display needed);
+// the tests skip where the machine has none.
+class SdlGpuPainter : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 400, kHeight = 400;
+
+  void SetUp() override {
+    engine::RegisterEngineComponents();
+    rt.SetScreen({kWidth, kHeight});
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    videoUp_ = true;
+    window_.reset(SDL_CreateWindow("gpu", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL));
+    if (window_) sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    SDL_RendererInfo info;
+    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_.get(), &info) != 0 ||
+        std::string(info.name).rfind("opengl", 0) != 0)
+      GTEST_SKIP() << "no OpenGL renderer here: " << SDL_GetError();
+    auto assets = engine::AssetPaths::Of(LUMO_RESOURCE_DIR);
+    auto sprites = engine::SpriteManifest::Load(assets.spriteList, assets.spriteDir);
+    sprites.Register();
+    renderer_ = std::make_unique<engine::SdlRenderer>(sdlRenderer_.get(), std::move(sprites), assets.fontDir);
+  }
+  void TearDown() override {
+    renderer_.reset();
+    sdlRenderer_.reset();
+    window_.reset();
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHints();
+    engine::SpriteCatalog::Clear();
+  }
+
+  std::vector<uint8_t> Draw() {
+    list.Build(rt.World());
+    renderer_->Draw(list);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    EXPECT_EQ(SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kWidth * 4), 0);
+    return pixels;
+  }
+
+  // Draws plainly, then the way the painter picks three frames running, and checks each frame
+  // against the plain one.
+  void ExpectSameAsPlain() {
+    renderer_->Plain(true);
+    std::vector<uint8_t> plain = Draw();
+    renderer_->Plain(false);
+    for (int frame = 0; frame < 3; ++frame) {
+      std::vector<uint8_t> drawn = Draw();
+      int worst = 0;
+      size_t at = 0;
+      for (size_t i = 0; i < drawn.size(); ++i) {
+        int diff = std::abs(int(drawn[i]) - int(plain[i]));
+        if (diff > worst) worst = diff, at = i / 4;
+      }
+      EXPECT_LE(worst, kChannelTolerance)
+          << "frame " << frame << ", worst at pixel " << at % kWidth << ", " << at / kWidth << " (from the top)";
+    }
+  }
+
+  engine::Node* Build(const json& children) {
+    return engine::Layouts::Build({{"name", "ui"},
+                                   {"components", {{{"type", "Canvas"}}, {{"type", "GraphicRaycaster"}}}},
+                                   {"children", children}},
+                                  nullptr);
+  }
+
+  engine::Runtime rt;
+  engine::DrawList list;
+  std::unique_ptr<engine::SdlRenderer> renderer_;
+
+ private:
+  bool videoUp_ = false;
+  engine::WindowPtr window_;
+  engine::RendererPtr sdlRenderer_;
+};
+
+// Every kind of drawing: stretched and 9-sliced sprites, tints translucent and of colour, a dim
+// overlay of one colour, text, a picture, a turned sprite and a radial fill.
+TEST_F(SdlGpuPainter, BatchedDrawingDrawsWhatPlainDrawingDrawsInAFewCalls) {
+  Build({Box("background", 0, 0, 400, 400, Sprite("background")),
+         Box("card", 20, 20, 360, 360, Sprite("plate", {{"imageType", "Sliced"}, {"color", "#E9E3FF33"}})),
+         Box("picture", 50, 210, 130, 130, {{{"type", "RawImage"}}}),
+         Box("tile", 220, 220, 75, 75, Sprite("tile", {{"imageType", "Sliced"}})),
+         Box("coin", 300, 300, 48, 48, Sprite("coin", {{"color", "#80C0FFCC"}})),
+         Box("label", 40, 40, 300, 60, {{{"type", "Text"}, {"text", "¡Genial!"}, {"fontSize", 40}}}),
+         Box("dim", 0, 0, 400, 400, Sprite("white", {{"color", "#00000066"}})),
+         Box("turned", 250, 120, 64, 64, Sprite("coin"), {{"rotation", 30}}),
+         Box("timer", 120, 100, 80, 80,
+             Sprite("coin", {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.6}}))});
+  rt.Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(Gradient(96, 90));
+  ExpectSameAsPlain();
+  EXPECT_LE(renderer_->DrawCalls(), 2) << "the background from its own texture, the rest in one batch";
+}
+
+// More pictures than the atlas's pages hold: it starts again within the frame, and what does not
+// fit then is drawn from its own texture, all as plain drawing draws it.
+TEST_F(SdlGpuPainter, PicturesBeyondTheAtlasAreDrawnFromTheirOwn) {
+  constexpr int kSide = engine::SdlAtlas::kLargestSide;
+  constexpr int kPerPage = (engine::SdlAtlas::kPageSide / (kSide + 2)) * (engine::SdlAtlas::kPageSide / (kSide + 2));
+  constexpr int kPictures = kPerPage * engine::SdlAtlas::kMostPages + 3;
+  json boxes = json::array();
+  for (int i = 0; i < kPictures; ++i)
+    boxes.push_back(
+        Box("p" + std::to_string(i), float(i % 6) * 60, float(i / 6) * 60, 70, 70, {{{"type", "RawImage"}}}));
+  Build(boxes);
+  for (int i = 0; i < kPictures; ++i)
+    rt.Find("ui/p" + std::to_string(i))->GetComponent<engine::RawImage>()->Texture(Gradient(kSide, uint8_t(i * 7)));
+  ExpectSameAsPlain();
+  EXPECT_GT(renderer_->DrawCalls(), 2);
+}
+
+}  // namespace

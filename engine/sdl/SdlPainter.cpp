@@ -41,6 +41,8 @@ constexpr int64_t kMaxCopyPixels = 4096 * 4096;
 constexpr int64_t kMaxCompositePixels = 200 * 200;
 // A tinted copy is of the whole texture, however little of it is drawn.
 constexpr int64_t kMaxBakedPixels = 200 * 200;
+// Opaque pieces at least this large are drawn unblended on a GPU, in a batch of their own.
+constexpr int64_t kLeastUnblendedPixels = 128 * 128;
 
 }  // namespace
 
@@ -600,7 +602,7 @@ void SdlPainter::Geometry(SDL_Texture* texture) {
     SdlAtlas::Region region = DrawnFrom(texture);
     if (!texture)
       for (SDL_Vertex& v : vertices_) v.tex_coord = {0.5f, 0.5f};
-    Batch(region, vertices_, indices_);
+    Batch(region, SDL_BLENDMODE_BLEND, vertices_, indices_);
     vertices_.clear();
     indices_.clear();
     return;
@@ -644,19 +646,26 @@ void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const S
   float width = std::max(region.at.w, 1), height = std::max(region.at.h, 1);
   float du = texture ? source.w / width / target.w : 0, dv = texture ? source.h / height / target.h : 0;
   float u = texture ? source.x / width : 0.5f, v = texture ? source.y / height : 0.5f;
+  bool opaque = tint.a == 255 && (!texture || IsOpaque(texture));
   for (const SDL_Rect& piece : Visible(target)) {
+    // A GPU rasteriser that knows a large piece opaque need neither read what lies beneath nor
+    // draw what it hides; small ones stay in the blended batch rather than break it.
+    bool large = int64_t(piece.w) * piece.h >= kLeastUnblendedPixels;
+    SDL_BlendMode blend = opaque && large ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     float x0 = float(piece.x), x1 = float(piece.x + piece.w), y0 = float(piece.y), y1 = float(piece.y + piece.h);
     float u0 = u + (piece.x - target.x) * du, u1 = u0 + piece.w * du;
     float v0 = v + (piece.y - target.y) * dv, v1 = v0 + piece.h * dv;
     SDL_Vertex quad[] = {
         {{x0, y0}, tint, {u0, v0}}, {{x1, y0}, tint, {u1, v0}}, {{x1, y1}, tint, {u1, v1}}, {{x0, y1}, tint, {u0, v1}}};
-    Batch(region, quad, kQuad);
+    Batch(region, blend, quad, kQuad);
   }
 }
 
-void SdlPainter::Batch(const SdlAtlas::Region& region, std::span<SDL_Vertex> vertices, std::span<const int> indices) {
-  if (!batchVertices_.empty() && region.page != batchTexture_) Flush();
+void SdlPainter::Batch(const SdlAtlas::Region& region, SDL_BlendMode blend, std::span<SDL_Vertex> vertices,
+                       std::span<const int> indices) {
+  if (!batchVertices_.empty() && (region.page != batchTexture_ || blend != batchBlend_)) Flush();
   batchTexture_ = region.page;
+  batchBlend_ = blend;
   int pageWidth = 1, pageHeight = 1;
   if (region.page) SDL_QueryTexture(region.page, nullptr, nullptr, &pageWidth, &pageHeight);
   int first = int(batchVertices_.size());
@@ -670,11 +679,11 @@ void SdlPainter::Batch(const SdlAtlas::Region& region, std::span<SDL_Vertex> ver
 
 void SdlPainter::Flush() {
   if (batchIndices_.empty()) return;
-  // Blended throughout: under full alpha that draws what unblended drawing draws.
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // Blending what is opaque draws what not blending it does.
+  SDL_SetRenderDrawBlendMode(renderer_, batchBlend_);
   if (batchTexture_) {
     Tint(batchTexture_, {255, 255, 255, 255});
-    SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
   }
   SDL_RenderGeometry(renderer_, batchTexture_, batchVertices_.data(), int(batchVertices_.size()), batchIndices_.data(),
                      int(batchIndices_.size()));

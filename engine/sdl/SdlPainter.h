@@ -32,8 +32,9 @@ namespace engine {
 //
 // A GPU renderer's cost is its draw calls and its pixels, not its scaling or blending: there
 // every texture small enough is drawn from an atlas page, plain colour from a white block in one,
-// and the frame's quads are batched into one SDL_RenderGeometry call until the texture or the clip
-// must change. What later items cover is still left out; nothing is cached scaled.
+// and the frame's quads are batched into one SDL_RenderGeometry call until the texture, the clip or
+// the blending must change (large opaque pieces go unblended). What later items cover is still
+// left out; nothing is cached scaled.
 class SdlPainter {
  public:
   // Frames an unused scaled copy is kept.
@@ -127,7 +128,8 @@ class SdlPainter {
   // The part source of texture on the screen rectangle target, leaving out what later items cover.
   void BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
   // Adds the vertices (uv in region's texture's fractions) and indices to the batch of its page.
-  void Batch(const SdlAtlas::Region& region, std::span<SDL_Vertex> vertices, std::span<const int> indices);
+  void Batch(const SdlAtlas::Region& region, SDL_BlendMode blend, std::span<SDL_Vertex> vertices,
+             std::span<const int> indices);
   void FillRect(const SDL_Rect& target, SDL_Color colour);
   // Blends part of a texture under a tint that modulates it into piece of the screen's surface;
   // false to leave it to SDL.
@@ -180,6 +182,7 @@ class SdlPainter {
   std::optional<SdlAtlas> atlas_;
   bool atlasCleared_ = false;  // this frame, when it ran full
   SDL_Texture* batchTexture_ = nullptr;
+  SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> batchVertices_;
   std::vector<int> batchIndices_;
 };

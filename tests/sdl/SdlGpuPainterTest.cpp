@@ -142,7 +142,9 @@ TEST_F(SdlGpuPainter, BatchedDrawingDrawsWhatPlainDrawingDrawsInAFewCalls) {
              Sprite("coin", {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.6}}))});
   rt.Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(Gradient(96, 90));
   ExpectSameAsPlain();
-  EXPECT_LE(renderer_->DrawCalls(), 2) << "the background from its own texture, the rest in one batch";
+  // The background from its own texture and the picture, both opaque and large, unblended; the
+  // rest blended in one batch around the picture.
+  EXPECT_LE(renderer_->DrawCalls(), 4);
 }
 
 // More pictures than the atlas's pages hold: it starts again within the frame, and what does not

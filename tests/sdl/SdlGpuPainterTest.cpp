@@ -51,7 +51,25 @@ std::shared_ptr<engine::Picture> Gradient(int side, uint8_t blue) {
 }
 
 // An OpenGL renderer on a hidden window of SDL's offscreen video driver (EGL, no display needed);
-// the tests skip where the machine has none.
+// the tests skip where the machine has none. One for the whole run, left open at exit: closing it
+// unloads Mesa's driver, whose memory kept till then the leak checker could no longer name.
+SDL_Renderer* OpenGl(int width, int height, std::string& error) {
+  static SDL_Renderer* renderer = [&]() -> SDL_Renderer* {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Window* window = nullptr;
+    SDL_Renderer* made = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+      window = SDL_CreateWindow("gpu", 0, 0, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window) made = SDL_CreateRenderer(window, -1, 0);
+    SDL_RendererInfo info;
+    if (made && SDL_GetRendererInfo(made, &info) == 0 && std::string(info.name).rfind("opengl", 0) == 0) return made;
+    error = SDL_GetError();
+    return nullptr;
+  }();
+  return renderer;
+}
+
 class SdlGpuPainter : public ::testing::Test {
  protected:
   static constexpr int kWidth = 400, kHeight = 400;
@@ -59,27 +77,16 @@ class SdlGpuPainter : public ::testing::Test {
   void SetUp() override {
     engine::RegisterEngineComponents();
     rt.SetScreen({kWidth, kHeight});
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-    videoUp_ = true;
-    window_.reset(SDL_CreateWindow("gpu", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL));
-    if (window_) sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    SDL_RendererInfo info;
-    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_.get(), &info) != 0 ||
-        std::string(info.name).rfind("opengl", 0) != 0)
-      GTEST_SKIP() << "no OpenGL renderer here: " << SDL_GetError();
+    std::string error;
+    sdlRenderer_ = OpenGl(kWidth, kHeight, error);
+    if (!sdlRenderer_) GTEST_SKIP() << "no OpenGL renderer here: " << error;
     auto assets = engine::AssetPaths::Of(LUMO_RESOURCE_DIR);
     auto sprites = engine::SpriteManifest::Load(assets.spriteList, assets.spriteDir);
     sprites.Register();
-    renderer_ = std::make_unique<engine::SdlRenderer>(sdlRenderer_.get(), std::move(sprites), assets.fontDir);
+    renderer_ = std::make_unique<engine::SdlRenderer>(sdlRenderer_, std::move(sprites), assets.fontDir);
   }
   void TearDown() override {
     renderer_.reset();
-    sdlRenderer_.reset();
-    window_.reset();
-    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_ResetHints();
     engine::SpriteCatalog::Clear();
   }
 
@@ -87,7 +94,7 @@ class SdlGpuPainter : public ::testing::Test {
     list.Build(rt.World());
     renderer_->Draw(list);
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-    EXPECT_EQ(SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kWidth * 4), 0);
+    EXPECT_EQ(SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kWidth * 4), 0);
     return pixels;
   }
 
@@ -122,9 +129,7 @@ class SdlGpuPainter : public ::testing::Test {
   std::unique_ptr<engine::SdlRenderer> renderer_;
 
  private:
-  bool videoUp_ = false;
-  engine::WindowPtr window_;
-  engine::RendererPtr sdlRenderer_;
+  SDL_Renderer* sdlRenderer_ = nullptr;
 };
 
 // Every kind of drawing: stretched and 9-sliced sprites, tints translucent and of colour, a dim

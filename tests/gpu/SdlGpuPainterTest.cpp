@@ -52,7 +52,8 @@ std::shared_ptr<engine::Picture> Gradient(int side, uint8_t blue) {
 
 // An OpenGL renderer on a hidden window of SDL's offscreen video driver (EGL, no display needed);
 // the tests skip where the machine has none. One for the whole run, left open at exit: closing it
-// unloads Mesa's driver, whose memory kept till then the leak checker could no longer name.
+// unloads Mesa's driver, whose memory kept till then the leak checker could no longer name. (A
+// program of their own: the window tests want SDL's video closed and on another driver.)
 SDL_Renderer* OpenGl(int width, int height, std::string& error) {
   static SDL_Renderer* renderer = [&]() -> SDL_Renderer* {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

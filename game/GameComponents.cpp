@@ -25,6 +25,7 @@
 #include "game/home/MainPage.h"
 #include "game/home/PageBase.h"
 #include "game/home/PopWindow.h"
+#include "game/home/TodayIcon.h"
 #include "game/services/ABTestUtils.h"
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
@@ -78,6 +79,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<StatisticsController>("StatisticsController");
   ComponentRegistry::Register<StoreConfirmDialog>("StoreConfirmDialog");
   ComponentRegistry::Register<TaskController>("TaskController");
+  ComponentRegistry::Register<TodayIcon>("TodayIcon");
   ComponentRegistry::Register<TipsManager>("TipsManager");
   ComponentRegistry::Register<UICountDown>("UICountDown");
   ComponentRegistry::Register<VESKADManager>("VESKADManager");

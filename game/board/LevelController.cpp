@@ -1,6 +1,7 @@
 #include "game/board/LevelController.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
@@ -30,6 +31,15 @@ constexpr float kShake[] = {-10, 15, -15, 15, -15, 15, -15, 15, -15, 0};
 constexpr float kVictoryDelay = 0.2f;
 constexpr float kPopStagger = 0.05f;
 constexpr float kOpening = 0.75f;
+// Tries at a pool that does not spell the answer; a short answer with common letters may need a few.
+constexpr int kShuffleAttempts = 32;
+
+// True when the tiles, read in order, spell the whole answer somewhere. A one-letter answer is
+// in any pool that holds its letter, so it never counts.
+template <typename Pool>
+bool SpellsTheAnswer(const Pool& pool, const std::vector<std::string>& solution) {
+  return solution.size() > 1 && std::search(pool.begin(), pool.end(), solution.begin(), solution.end()) != pool.end();
+}
 constexpr float kSlotPitch = 120, kPlateMargin = 210, kPlateHeight = 280, kPlateBelowRow = 50;
 
 }  // namespace
@@ -188,8 +198,15 @@ void LevelController::generateLetters(const std::vector<std::string>& solution) 
   auto& random = engine::Runtime::Get().random;
   for (size_t i = solution.size(); i < kPoolSize; ++i)
     allLetters[i] = letters[random.Range(0, static_cast<int>(letters.size()))];
+  // No pool shows the answer in order. On the first main level the tutorial points at tile 0,
+  // which keeps the answer's first letter.
   bool firstLevel = gameType == GameType::Main && ApplicationModel::CurrMainLevelId() == 1;
-  if (!firstLevel) Shuffle(allLetters);
+  std::span<std::string> shuffled(allLetters.begin() + (firstLevel ? 1 : 0), allLetters.end());
+  for (int attempt = 0; attempt < kShuffleAttempts; ++attempt) {
+    Shuffle(shuffled);
+    if (!SpellsTheAnswer(allLetters, solution)) return;
+  }
+  engine::Log::Warning("level " + currLevel.id + ": no shuffle hides the answer's order in its pool");
 }
 
 SolutionController* LevelController::GetSolution() {

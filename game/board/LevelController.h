@@ -132,7 +132,8 @@ class LevelController : public engine::Component {
   void win();
   static void refreshPropButton(engine::Node* button, int32_t to);
   std::vector<SolutionController*> wrongSlots() const;
-  void openShop();
+  // Opens the shop pop-up, telling the player why (a prop they cannot pay for).
+  void openShop(const char* why);
   // Tutorial internals.
   void showTutor(int step, engine::Node* widget);
   void afterLetterMoved();

@@ -99,9 +99,10 @@ void LevelController::OnHintChanged(int32_t to) { refreshPropButton(hintBtn, to)
 void LevelController::OnDeletePropChanged(int32_t to) { refreshPropButton(deleteBtn, to); }
 void LevelController::OnDeleteChanged(int32_t to) { refreshPropButton(deleteBtn, to); }
 
-void LevelController::openShop() {
-  // The tap that cannot pay still answers as a button does.
+void LevelController::openShop(const char* why) {
+  // The tap that cannot pay still answers as a button does, and says why the shop opens.
   MusicController::PlayMusicByName("button", 1, 1);
+  Toast::Show(why);
   if (auto* shop = ShopPop::Instance())
     shop->Show();
   else
@@ -118,7 +119,7 @@ std::vector<SolutionController*> LevelController::wrongSlots() const {
 void LevelController::OnHintClick() {
   if (success) return;
   if (ApplicationModel::HintCnt() <= 0 && ApplicationModel::DiamondCnt() < HintPrice) {
-    openShop();
+    openShop("Te faltan monedas para una pista");
     return;
   }
   auto wrong = wrongSlots();
@@ -166,7 +167,7 @@ void LevelController::OnHintClick() {
 void LevelController::OnDeleteClick() {
   if (success || deleted) return;
   if (ApplicationModel::DeleteCnt() <= 0 && ApplicationModel::DiamondCnt() < DeletePrice) {
-    openShop();
+    openShop("Te faltan monedas para una bomba");
     return;
   }
   deleted = true;

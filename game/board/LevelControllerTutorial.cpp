@@ -16,8 +16,12 @@ namespace {
 using namespace board_nodes;
 
 // The message hangs under the pool's two rows of tiles, where it hides neither the pictures nor
-// the answer row nor the props.
+// the answer row nor the props. The delete step's level shows "Preguntar a un amigo" there, and
+// the finger hangs below the delete button: its message stands just above the pool instead, over
+// the dimmed answer row.
 constexpr float kPanelBelowPool = 340;
+constexpr float kPanelAbovePool = 190;
+constexpr int kDeleteStep = 4;
 constexpr std::array<const char*, 4> kMessages = {
     "Toca una letra para escribir la respuesta",
     "Toca la letra de la respuesta para quitarla",
@@ -74,10 +78,11 @@ void LevelController::tutor4() { showTutor(4, deleteBtn); }
 void LevelController::showTutor(int step, engine::Node* widget) {
   if (!tutor) return;
   float poolY = LettersParent ? LettersParent->AnchoredPosition().y : 0;
+  float panelY = step == kDeleteStep ? poolY + kPanelAbovePool : poolY - kPanelBelowPool;
   for (int n = 1; n <= 4; ++n) {
     if (auto* panel = tutor->Find("tutor " + std::to_string(n))) {
       panel->SetActive(false);
-      panel->AnchoredPosition({0, poolY - kPanelBelowPool});
+      panel->AnchoredPosition({0, panelY});
     }
   }
   if (auto* panel = tutor->Find("tutor " + std::to_string(step))) {

@@ -46,11 +46,26 @@ TEST_F(BoardTest, PoolHoldsTheAnswerAndFillersInTwelveTiles) {
   }
 }
 
-TEST_F(BoardTest, FirstMainLevelKeepsTheAnswerFirstInOrder) {
-  ASSERT_TRUE(Open("PIÑA"));
-  auto pool = PoolLetters(board);
-  EXPECT_EQ((std::vector<std::string>(pool.begin(), pool.begin() + 4)), (std::vector<std::string>{"P", "I", "Ñ", "A"}));
-  EXPECT_FLOAT_EQ(board->LettersParent->AnchoredPosition().x, 65) << "no props yet: tiles shifted";
+bool SpellsInOrder(const std::vector<std::string>& pool, const std::string& word) {
+  auto letters = game::Utf8Letters::Split(word);
+  return std::search(pool.begin(), pool.end(), letters.begin(), letters.end()) != pool.end();
+}
+
+TEST_F(BoardTest, NoPoolShowsTheAnswerInOrderAndTheFirstLevelStartsWithItsFirstLetter) {
+  // Over many boards, with answers whose letters a shuffle easily leaves in a row.
+  for (int level : {1, 5}) {
+    game::ApplicationModel::CurrMainLevelId(level);
+    for (std::string word : {"GATO", "PIÑA", "OSO", "AA", "ABCDEFGHIJKL"}) {
+      for (int seed = 0; seed < 40; ++seed) {
+        rt.random.Seed(uint32_t(seed));
+        ASSERT_TRUE(Open(word));
+        auto pool = PoolLetters(board);
+        EXPECT_FALSE(SpellsInOrder(pool, word)) << word << " seed " << seed << " level " << level;
+        if (level == 1) EXPECT_EQ(pool[0], game::Utf8Letters::Split(word)[0]) << "the tutorial's tile holds it";
+      }
+    }
+    if (level == 1) EXPECT_FLOAT_EQ(board->LettersParent->AnchoredPosition().x, 65) << "no props yet: tiles shifted";
+  }
 }
 
 TEST_F(BoardTest, ShorterWordReusesTheFirstSlots) {

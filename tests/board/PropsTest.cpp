@@ -4,6 +4,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameConstant.h"
 #include "game/core/MessageCenter.h"
+#include "game/services/Toast.h"
 
 using game::ApplicationModel;
 using game::GameType;
@@ -68,6 +69,7 @@ TEST_F(PropsTest, PaysWithAFreePropFirstThenCoinsElseOpensTheShop) {
     Events();
     tasks.clear();
     board->OnHintClick();
+    EXPECT_EQ(game::Toast::Shown(), c.shop ? "Te faltan monedas para una pista" : "");
     rt.AdvanceSeconds(0.5);
     EXPECT_EQ(ShopOpen(), c.shop);
     EXPECT_EQ(ApplicationModel::HintCnt(), c.freeAfter);
@@ -76,6 +78,7 @@ TEST_F(PropsTest, PaysWithAFreePropFirstThenCoinsElseOpensTheShop) {
     EXPECT_EQ(board->hintTimes, c.shop ? 0 : 1);
     EXPECT_EQ(tasks.empty(), c.shop);
     Find("Canvas/shop pop")->SetActive(false);
+    rt.AdvanceSeconds(game::Toast::kShownSeconds);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Runtime.h"
+#include "engine/ui/Text.h"
 #include "game/ads/VESKADManager.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameConstant.h"
@@ -153,6 +154,23 @@ TEST_F(HomeTest, TheRedPointStandsUntilBothOfTodaysPuzzlesArePassed) {
   home->Hide();
   home->Show(2);
   EXPECT_FALSE(Active("tabs/daily btn/red point"));
+}
+
+TEST_F(HomeTest, TheDailyTabsCalendarShowsTodayAndTurnsItsPageAtMidnight) {
+  Boot();
+  const int today = rt->clock.LocalToday().day;
+  for (const char* state : {"Unchosen", "Chosen"}) {
+    auto* day = Find(std::string("Canvas/home/tabs/daily btn/") + state + "/icon/day");
+    ASSERT_NE(day, nullptr) << state;
+    day->Parent()->Parent()->SetActive(true);
+    rt->Frame();
+    EXPECT_EQ(day->GetComponent<engine::Text>()->GetText(), std::to_string(today)) << state;
+  }
+  rt->clock.AdvanceWall(int64_t(24 * 3600) * engine::Clock::kMicros);
+  rt->Frame();
+  auto* day = Find("Canvas/home/tabs/daily btn/Chosen/icon/day");
+  EXPECT_EQ(day->GetComponent<engine::Text>()->GetText(), std::to_string(rt->clock.LocalToday().day));
+  EXPECT_NE(rt->clock.LocalToday().day, today);
 }
 
 TEST_F(HomeTest, NoBannerStaysUpWhileTheHomeScreenIs) {

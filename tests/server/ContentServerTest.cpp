@@ -607,3 +607,55 @@ TEST_F(ContentServerTest, HandsTheTargetsOfARegisteredPathToItsHandler) {
 }
 
 }  // namespace
+
+// A route that takes a body gets it whole, however it arrives, within its limit and the head's
+// time; a body of unknown length or over the limit is refused before it is kept.
+TEST_F(ContentServerTest, ARouteThatTakesABodyGetsItWholeAndBounded) {
+  contentServer->Stop();
+  contentServer.reset();
+  std::mutex seenMutex;
+  std::vector<std::string> seen;
+  auto echo = [&](const server::ContentServer::Call& call) {
+    std::lock_guard lock(seenMutex);
+    seen.push_back(std::string(call.peer) + " " + std::string(call.body));
+    return server::ContentServer::Reply{201, std::string(call.body), "text/plain"};
+  };
+  server::ContentServer::Options options;
+  options.dir = folder.path;
+  options.port = 0;
+  options.now = [this] { return clock.Now(); };
+  contentServer = std::make_unique<server::ContentServer>(options, [](std::string_view) {});
+  contentServer->AddHandler("POST", "/echo", echo, 10);
+  ASSERT_TRUE(contentServer->Start());
+
+  RawConnection split(contentServer->Port());
+  ASSERT_TRUE(split.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nhell"));
+  ASSERT_TRUE(ConnectionsBecome([](auto count) { return count.receiving == 1; }));
+  ASSERT_TRUE(split.Send("o worlGET " + kPath + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+  std::string answers = split.ReadAll();
+  EXPECT_TRUE(answers.starts_with("HTTP/1.1 201 ")) << answers.substr(0, 100);
+  EXPECT_NE(answers.find("\r\n\r\nhello worl"), std::string::npos) << "exactly its length is the body";
+  EXPECT_NE(answers.find("HTTP/1.1 200 "), std::string::npos) << "the bytes after it are the next request";
+  {
+    std::lock_guard lock(seenMutex);
+    EXPECT_EQ(seen, std::vector<std::string>{"127.0.0.1 hello worl"});
+  }
+
+  const std::pair<std::string, std::string> refusals[] = {
+      {"POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 11\r\n\r\nhello world", "413"},
+      {"POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "411"},
+      {"POST " + kPath + " HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n\r\nhello", "413"},
+      {"GET /echo HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "405"},
+  };
+  for (const auto& [request, status] : refusals) {
+    std::string answer = Raw(request);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + status + " ")) << request << " -> " << answer.substr(0, 60);
+  }
+
+  RawConnection slow(contentServer->Port(), 5s);
+  ASSERT_TRUE(slow.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nhell"));
+  ASSERT_TRUE(ConnectionsBecome([](auto count) { return count.receiving == 1; }));
+  Advance(10500ms);
+  std::string late = slow.ReadAll();
+  EXPECT_TRUE(late.starts_with("HTTP/1.1 408 ")) << "a body takes no longer than a head: " << late.substr(0, 60);
+}

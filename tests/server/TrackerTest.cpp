@@ -83,6 +83,11 @@ TEST(TrackerCheckTest, RefusalsSayWhy) {
       {good + "&flag", server::kMalformed},
       {good + "&=1", server::kMalformed},
       {Replace(good, "device_model=PC", "device_model=%G0"), server::kMalformed},
+      {Replace(good, "device_model=PC", "device_model=P%00C"), server::kMalformed},
+      {Replace(good, "device_model=PC", "device_model=P%C3C"), server::kMalformed},      // a lead byte alone
+      {Replace(good, "device_model=PC", "device_model=%C0%AF"), server::kMalformed},     // an overlong "/"
+      {Replace(good, "device_model=PC", "device_model=%ED%A0%80"), server::kMalformed},  // a surrogate
+      {Replace(good, "country=ES", "coun%FFtry=ES"), server::kMalformed},
       {"/tracker/firstopen/lumo-palabras%?a=1", server::kUnknownApp},
       {"/tracker/lastopen/" + kApp + "?a=1", server::kNotFound},
   };
@@ -178,4 +183,22 @@ TEST(TrackerTest, TheContentServerAnswersTrackerPathsOnlyWithATracker) {
   EXPECT_EQ(missing->status, 404);
   with.Stop();
   without.Stop();
+}
+
+TEST(TrackerTest, OnlyATargetTooLongIsAnswered414) {
+  std::string error;
+  auto tracker = Tracker::Open({.appIds = {kApp}}, nullptr, error);
+  ASSERT_NE(tracker, nullptr) << error;
+  auto extra = Report();
+  for (int i = 0; i < 10; ++i) extra["x" + std::to_string(i)] = "1";
+  const std::pair<std::string, int> cases[] = {
+      {Signed() + "&" + std::string(2100, 'a') + "=1", 414},
+      {Signed(extra), 400},                          // too many fields in a short request
+      {Signed(Report(std::string(300, 'd'))), 400},  // one field too long
+  };
+  for (const auto& [target, http] : cases) {
+    auto answer = tracker->Handle(target);
+    EXPECT_EQ(answer.httpStatus, http) << target.substr(0, 80);
+    EXPECT_NE(answer.body.find("\"status\":4"), std::string::npos) << answer.body;
+  }
 }

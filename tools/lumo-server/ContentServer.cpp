@@ -1,10 +1,10 @@
 #include "tools/lumo-server/ContentServer.h"
 
-#include "tools/lumo-server/Tracker.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+
+#include "tools/lumo-server/Tracker.h"
 
 namespace server {
 namespace {
@@ -64,9 +64,9 @@ std::string Printable(std::string_view text) {
   return printable;
 }
 
-HttpResponse NotAllowed(const char* allow) {
+HttpResponse NotAllowed(std::string allow) {
   HttpResponse response = HttpResponse::Empty(405);
-  response.headers.emplace_back("Allow", allow);
+  response.headers.emplace_back("Allow", std::move(allow));
   return response;
 }
 
@@ -83,8 +83,19 @@ ContentServer::ContentServer(Options options, LineSink log)
 
 ContentServer::~ContentServer() { Stop(); }
 
+void ContentServer::AddHandler(std::string method, std::string prefix, CallHandler handler, size_t maxBody) {
+  routes_.push_back({std::move(method), std::move(prefix), std::move(handler), maxBody});
+}
+
 void ContentServer::AddGetHandler(std::string prefix, TargetHandler handler) {
-  handlers_.emplace_back(std::move(prefix), std::move(handler));
+  AddHandler("GET", std::move(prefix),
+             [handler = std::move(handler)](const Call& call) { return handler(call.target); });
+}
+
+const ContentServer::Route* ContentServer::RouteOf(const HttpRequest& request) const {
+  for (const Route& route : routes_)
+    if (request.method == route.method && request.path.starts_with(route.prefix)) return &route;
+  return nullptr;
 }
 
 bool ContentServer::Start() {
@@ -96,6 +107,10 @@ bool ContentServer::Start() {
   http.limits = options_.limits;
   http.timeouts = options_.timeouts;
   http.now = options_.now;
+  http.bodyLimit = [this](const HttpRequest& request) {
+    const Route* route = RouteOf(request);
+    return route ? route->maxBody : 0;
+  };
   http_ = std::make_unique<HttpServer>(
       std::move(http), [this](const HttpRequest& request) { return Respond(request); },
       [this](const HttpServer::Exchange& exchange) { LogExchange(exchange); });
@@ -115,18 +130,23 @@ void ContentServer::CheckDeadlines() {
 
 HttpResponse ContentServer::Respond(const HttpRequest& request) {
   bool head = request.method == "HEAD";
-  for (const auto& [prefix, handler] : handlers_) {
-    if (!request.path.starts_with(prefix)) continue;
-    if (request.method != "GET") return NotAllowed("GET");
+  if (const Route* route = RouteOf(request)) {
     HttpResponse response;
-    response.deferred = [handler = &handler, target = std::string(request.path)] {
-      Reply reply = (*handler)(target);
+    response.deferred = [handler = &route->handler, target = std::string(request.path),
+                         peer = std::string(request.peer), body = std::string(request.body)] {
+      Reply reply = (*handler)({target, peer, body});
       HttpResponse answer = HttpResponse::Text(reply.status, std::move(reply.body), std::move(reply.contentType));
+      for (auto& field : reply.headers) answer.headers.push_back(std::move(field));
       answer.headers.emplace_back("Cache-Control", "no-store");
       return answer;
     };
     return response;
   }
+  std::string allowed;
+  for (const Route& route : routes_)
+    if (request.path.starts_with(route.prefix) && allowed.find(route.method) == std::string::npos)
+      allowed += (allowed.empty() ? "" : ", ") + route.method;
+  if (!allowed.empty()) return NotAllowed(allowed);
   if (request.method != "GET" && !head) return NotAllowed("GET, HEAD");
 
   std::optional<std::string> name = PackageName(request.path);

@@ -18,8 +18,8 @@ class Tracker;
 // Serves the level packages of one folder over HTTP: GET or HEAD of /lumo_es/assets_network/
 // followed by exactly 32 lowercase hex digits answers the file of that name, with caching headers
 // for a CDN (a package's name never moves to other content) and single byte ranges. With a
-// tracker, GET of /tracker/... is its answer, never cached. Paths given to AddGetHandler go to
-// their handler; every other path is 404.
+// tracker, GET of /tracker/... is its answer, never cached. Paths given to AddHandler go to their
+// handler; every other path is 404.
 class ContentServer {
  public:
   struct Options {
@@ -38,14 +38,22 @@ class ContentServer {
   // microseconds) and one per file that could not be read. Called from many threads at once.
   using LineSink = std::function<void(std::string_view)>;
 
-  // What a handler answers: a status and a body.
+  // What a handler answers: a status, a body and any further header fields.
   struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
   };
-  // Takes the raw request target (path and query as sent, at most a request line long). Runs on
-  // the handler threads, so it may block (a database), and may be called from two at once.
+  // One request to a handler: the raw target (path and query as sent, at most a request line long),
+  // the client's numeric address and the body (empty for a route that takes none).
+  struct Call {
+    std::string_view target;
+    std::string_view peer;
+    std::string_view body;
+  };
+  // Runs on the handler threads, so it may block (a database), and may be called from two at once.
+  using CallHandler = std::function<Reply(const Call& call)>;
   using TargetHandler = std::function<Reply(std::string_view target)>;
 
   ContentServer(Options options, LineSink log);
@@ -53,8 +61,10 @@ class ContentServer {
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;
 
-  // GET of every target that starts with prefix (such as "/tracker/firstopen/") goes to handler;
-  // its answers are never cached. Before Start.
+  // Requests of the method whose target starts with prefix (such as "/tracker/firstopen/") go to
+  // handler, with a body of at most maxBody bytes (0: none; longer: 413); its answers are never
+  // cached. Another method on that prefix is 405. Before Start.
+  void AddHandler(std::string method, std::string prefix, CallHandler handler, size_t maxBody = 0);
   void AddGetHandler(std::string prefix, TargetHandler handler);
 
   // Binds the address and serves from threads of its own; false when the address cannot be bound.
@@ -72,12 +82,19 @@ class ContentServer {
   HttpResponse Respond(const HttpRequest& request);
 
  private:
+  struct Route {
+    std::string method;
+    std::string prefix;
+    CallHandler handler;
+    size_t maxBody;
+  };
   void LogExchange(const HttpServer::Exchange& exchange);
+  const Route* RouteOf(const HttpRequest& request) const;
 
   Options options_;
   LineSink log_;
   PackageCache cache_;
-  std::vector<std::pair<std::string, TargetHandler>> handlers_;
+  std::vector<Route> routes_;
   std::unique_ptr<HttpServer> http_;
 };
 

@@ -106,11 +106,12 @@ int CheckFields(HttpRequest& request) {
       if (contentLength && *contentLength != length) return 400;
       contentLength = length;
     } else if (EqualsIgnoringCase(field.name, "Transfer-Encoding")) {
-      // A body whose length only its chunks tell: refused as any body is, whatever its size.
       request.hasBody = true;
+      request.lengthByChunks = true;
     }
   }
   if (contentLength && *contentLength > 0) request.hasBody = true;
+  request.contentLength = contentLength.value_or(0);
 
   std::string_view connection;
   for (const HeaderField& field : request.headers) {

@@ -30,7 +30,13 @@ struct HttpRequest {
   int minorVersion = 1;     // HTTP/1.x
   std::vector<HeaderField> headers;
   bool keepAlive = true;
-  bool hasBody = false;  // a Content-Length above 0 or a Transfer-Encoding
+  bool hasBody = false;         // a Content-Length above 0 or a Transfer-Encoding
+  uint64_t contentLength = 0;   // as announced
+  bool lengthByChunks = false;  // a Transfer-Encoding: the length only the chunks tell
+  // Set by the server for the router: the body (once all of it came, for a route that takes one)
+  // and the client's address.
+  std::string_view body;
+  std::string_view peer;
 
   // The value of the first field of that name (case-insensitive), if any.
   std::optional<std::string_view> Header(std::string_view name) const;

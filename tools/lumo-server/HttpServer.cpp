@@ -59,6 +59,7 @@ const char* Reason(int status) {
     case 414: return "URI Too Long";
     case 409: return "Conflict";
     case 410: return "Gone";
+    case 411: return "Length Required";
     case 416: return "Range Not Satisfiable";
     case 422: return "Unprocessable Content";
     case 429: return "Too Many Requests";
@@ -94,6 +95,17 @@ std::pair<std::string, std::string> RequestLineParts(std::string_view bytes) {
     target = rest.substr(0, std::min(rest.find(' '), kLoggedTarget));
   }
   return {method.empty() ? "-" : method, target.empty() ? "-" : target};
+}
+
+// The numeric address of the socket's other end ("" when it cannot be told).
+std::string PeerAddress(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  char host[NI_MAXHOST] = "";
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      getnameinfo(reinterpret_cast<sockaddr*>(&address), size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+    return "";
+  return host;
 }
 
 int Listen(const std::string& host, int port, std::string& error) {
@@ -256,6 +268,8 @@ class HttpServer::Loop {
     uint32_t events = 0;
     Phase phase = Phase::Idle;
     std::string in;
+    size_t awaited = 0;  // the bytes of a request whose body is still coming, its head included
+    std::string peer;    // the client's address
     Clock::time_point deadline;
     Clock::time_point waitingSince;  // for a request
     Queue* queue = nullptr;
@@ -440,6 +454,7 @@ void HttpServer::Loop::Add(int fd) {
   auto connection = std::make_unique<Connection>();
   connection->key = nextKey_++;
   connection->fd = fd;
+  connection->peer = PeerAddress(fd);
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u64 = connection->key;
@@ -502,7 +517,7 @@ void HttpServer::Loop::OnEvent(Connection& c, uint32_t events) {
 
 // Reads what came, up to what one head may take; false when the connection ended.
 bool HttpServer::Loop::Read(Connection& c) {
-  const size_t cap = server_.options_.limits.head + kReadChunk;
+  const size_t cap = std::max(server_.options_.limits.head, c.awaited) + kReadChunk;
   char chunk[kReadChunk];
   while (c.in.size() < cap) {
     ssize_t n = read(c.fd, chunk, sizeof chunk);
@@ -531,10 +546,21 @@ void HttpServer::Loop::Process(Connection& c) {
     if (parsed.state == ParsedHead::State::Incomplete) return;
     if (parsed.state == ParsedHead::State::Error) return Refuse(c, parsed.status);
 
-    const HttpRequest& request = parsed.request;
+    HttpRequest& request = parsed.request;
     c.method.assign(request.method);
     c.target.assign(request.target);
-    if (request.hasBody) return Refuse(c, 413);  // nothing is uploaded here
+    if (request.hasBody) {
+      const auto& bodyLimit = server_.options_.bodyLimit;
+      size_t limit = bodyLimit ? bodyLimit(request) : 0;
+      if (limit == 0 || request.contentLength > limit) return Refuse(c, 413);
+      if (request.lengthByChunks) return Refuse(c, 411);
+      c.awaited = parsed.consumed + static_cast<size_t>(request.contentLength);
+      if (c.in.size() < c.awaited) return;  // the rest of the body is on its way
+      request.body = std::string_view(c.in).substr(parsed.consumed, static_cast<size_t>(request.contentLength));
+      parsed.consumed = c.awaited;
+    }
+    c.awaited = 0;
+    request.peer = c.peer;
     HttpResponse response;
     try {
       response = server_.router_(request);
@@ -605,6 +631,7 @@ void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
 void HttpServer::Loop::Refuse(Connection& c, int status) {
   auto [method, target] = RequestLineParts(c.in);
   c.http10 = false;
+  c.awaited = 0;
   c.method = std::move(method);
   c.target = std::move(target);
   c.in.clear();

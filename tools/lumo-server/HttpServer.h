@@ -45,7 +45,8 @@ struct HttpTimeouts {
 
 // A small HTTP/1.1 server on epoll: a few event loops share the listening socket and serve any
 // number of keep-alive connections each, with every request head bounded in size and in time.
-// Requests of one connection are answered in order (pipelining works); bodies are refused (413).
+// Requests of one connection are answered in order (pipelining works). A body is taken only where
+// bodyLimit allows one, whole and with its length announced; any other is refused (413).
 class HttpServer {
  public:
   using Clock = std::chrono::steady_clock;
@@ -62,6 +63,9 @@ class HttpServer {
     HttpTimeouts timeouts;
     // The clock of the deadlines, which a test may move by hand (then CheckDeadlines()).
     std::function<Clock::time_point()> now;
+    // The most body bytes the request's route takes, asked once its head came; none, or 0: no body.
+    // The body must come within the head's time limit.
+    std::function<size_t(const HttpRequest&)> bodyLimit;
   };
   // Answers a parsed request; runs on an event loop, so it must not block.
   using Router = std::function<HttpResponse(const HttpRequest&)>;

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocol/FirstOpenQuery.h"
-
-struct sqlite3;
+#include "tools/lumo-server/Records.h"
 
 namespace server {
 
@@ -39,15 +37,16 @@ enum TrackerStatus : int {
 // The verdict on one request target, before anything is stored.
 struct TrackerCheck {
   int status = kAccepted;
-  std::string reason;  // empty when accepted; never holds text from the request
+  std::string reason;          // empty when accepted; never holds text from the request
+  bool targetTooLong = false;  // answered 414; a refusal of a short request is 400
   std::string appId;
   protocol::QueryParams params;  // decoded, "sign" included
 };
 
 // Checks "/tracker/firstopen/<appId>?<query>": the app id is one of appIds, the query within the
-// limits, every piece key=value with valid %XX escapes and no key twice, every field of the report
-// present, and "sign" the signature the game computes over the decoded values (the same function,
-// protocol::FirstOpenSignature). Any bytes are safe to give it.
+// limits, every piece key=value with valid %XX escapes, decoding to UTF-8 text without NUL, and no
+// key twice, every field of the report present, and "sign" the signature the game computes over the
+// decoded values (the same function, protocol::FirstOpenSignature). Any bytes are safe to give it.
 TrackerCheck CheckFirstOpen(std::string_view target, const std::set<std::string, std::less<>>& appIds,
                             const TrackerLimits& limits = {});
 
@@ -56,7 +55,7 @@ TrackerCheck CheckFirstOpen(std::string_view target, const std::set<std::string,
 bool ValidTrackerAppId(std::string_view appId);
 
 // The event-log server of the first-open report: GET /tracker/firstopen/<appId>?<query> records the
-// device once per app id in an SQLite database (WAL) and answers {"status":0,"msg":""}; a refused
+// device once per app id in its records (SQLite or PostgreSQL) and answers {"status":0,"msg":""}; a refused
 // report answers a non-zero status with the reason. GET /tracker/ping answers status 0: the game's
 // network probe. Thread-safe.
 class Tracker {
@@ -65,6 +64,7 @@ class Tracker {
     std::filesystem::path dir;  // holds tracker.db; empty keeps the records in memory
     std::vector<std::string> appIds;
     TrackerLimits limits;
+    std::shared_ptr<Records> records;  // set: these records, and dir is not used
   };
   struct Answer {
     int httpStatus = 200;
@@ -72,8 +72,8 @@ class Tracker {
   };
   using LineSink = std::function<void(std::string_view)>;
 
-  // nullptr, with the reason in error, when the database cannot be opened (a damaged file is left
-  // as it is, for its owner to look at).
+  // nullptr, with the reason in error, when the records cannot be opened (a damaged file, or one
+  // whose tables have another shape, is left as it is, for its owner to look at).
   static std::unique_ptr<Tracker> Open(Options options, LineSink log, std::string& error);
   ~Tracker();
   Tracker(const Tracker&) = delete;
@@ -88,15 +88,13 @@ class Tracker {
   int64_t Reports(const std::string& appId, const std::string& deviceId);
 
  private:
-  Tracker(Options options, LineSink log, sqlite3* db);
+  Tracker(Options options, LineSink log);
   // True when stored; the device's first report adds it, a later one counts it.
   bool Record(const TrackerCheck& check);
 
   Options options_;
   std::set<std::string, std::less<>> appIds_;
   LineSink log_;
-  std::mutex mutex_;
-  sqlite3* db_;
 };
 
 }  // namespace server

@@ -1,5 +1,5 @@
-// lumo-server: serves a folder of level packages to the game over HTTP, and records the game's
-// first-open reports.
+// lumo-server: serves a folder of level packages to the game over HTTP, records the game's
+// first-open reports and carries a player's progress from one device to another.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -16,26 +16,35 @@
 #include <vector>
 
 #include "tools/lumo-server/ContentServer.h"
+#include "tools/lumo-server/ProgressTransfers.h"
+#include "tools/lumo-server/Records.h"
 #include "tools/lumo-server/Tracker.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumo-server --dir DIR [--port N] [--host ADDRESS] [--tracker-dir DIR [--tracker-app ID]...]\n"
+    "usage: lumo-server --dir DIR [--port N] [--host ADDRESS] [--tracker-dir DIR | --db URL] [--tracker-app ID]...\n"
     "  --dir DIR          the folder of level packages, served at /lumo_es/assets_network/NAME\n"
     "  --port N           the port (default: 8642; 0 picks a free one, named in the start line)\n"
     "  --host ADDRESS     the address to listen on (default: 127.0.0.1; 0.0.0.0 serves every interface)\n"
     "  --tracker-dir DIR  also records first-open reports, in DIR/tracker.db (SQLite, WAL):\n"
     "                     GET /tracker/firstopen/ID?QUERY checks the query's signature and records its\n"
     "                     device once, answering {\"status\":0,\"msg\":\"\"} or a non-zero status with\n"
-    "                     the reason; GET /tracker/ping answers status 0 (the game's network probe)\n"
+    "                     the reason; GET /tracker/ping answers status 0 (the game's network probe).\n"
+    "                     It also carries progress between devices: POST /progress (a progress document,\n"
+    "                     256 KB at most) answers {\"code\":\"...\"}; GET /progress/CODE answers the\n"
+    "                     document once within 7 days (404 for a wrong code; 20 wrong codes in a\n"
+    "                     minute from one address are answered 429 for 10 minutes)\n"
+    "  --db URL           keeps those records in PostgreSQL instead (postgresql://USER:PASSWORD@HOST/DB),\n"
+    "                     so that several servers share them\n"
     "  --tracker-app ID   an application id the tracker accepts, 5 to 64 of letters, digits and -._~\n"
     "                     (repeatable; default: lumo-palabras)\n"
     "  --help             show this text\n"
     "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n"
     "Limits: a request line of 8 KiB (414), a header line of 8 KiB, 100 header lines and 16 KiB of head\n"
     "(431), 10 s from a request's first byte to its end (408), 10 s for a next request on a kept-alive\n"
-    "connection and 10 s without progress for an answer; a request body is refused (413). Connections are\n"
+    "connection and 10 s without progress for an answer; a request body is refused (413) but on POST\n"
+    "/progress, which takes one of a known length. Connections are\n"
     "held without a thread each, as many as the limit of open files allows (raised to its hard limit);\n"
     "past that, the one waiting longest for a request is closed.\n";
 
@@ -44,6 +53,7 @@ constexpr const char* kDefaultTrackerApp = "lumo-palabras";
 struct Arguments {
   server::ContentServer::Options options;
   std::filesystem::path trackerDir;
+  std::string database;
   std::vector<std::string> trackerApps;
   bool help = false;
 };
@@ -63,7 +73,8 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       arguments.help = true;
       continue;
     }
-    if (arg != "--dir" && arg != "--port" && arg != "--host" && arg != "--tracker-dir" && arg != "--tracker-app") {
+    if (arg != "--dir" && arg != "--port" && arg != "--host" && arg != "--tracker-dir" && arg != "--tracker-app" &&
+        arg != "--db") {
       error = "unknown option: " + std::string(arg);
       return std::nullopt;
     }
@@ -76,6 +87,8 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       arguments.options.dir = value;
     } else if (arg == "--tracker-dir") {
       arguments.trackerDir = value;
+    } else if (arg == "--db") {
+      arguments.database = value;
     } else if (arg == "--tracker-app") {
       arguments.trackerApps.emplace_back(value);
     } else if (arg == "--host") {
@@ -91,8 +104,17 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
     error = "--dir is needed";
     return std::nullopt;
   }
-  if (!arguments.help && arguments.trackerDir.empty() && !arguments.trackerApps.empty()) {
-    error = "--tracker-app needs --tracker-dir";
+  bool records = !arguments.trackerDir.empty() || !arguments.database.empty();
+  if (!arguments.help && !records && !arguments.trackerApps.empty()) {
+    error = "--tracker-app needs --tracker-dir or --db";
+    return std::nullopt;
+  }
+  if (!arguments.help && !arguments.trackerDir.empty() && !arguments.database.empty()) {
+    error = "--tracker-dir and --db are two places for the same records: give one";
+    return std::nullopt;
+  }
+  if (!arguments.database.empty() && !server::IsPostgresUrl(arguments.database)) {
+    error = "--db needs a postgresql:// URL";
     return std::nullopt;
   }
   if (arguments.trackerApps.empty()) arguments.trackerApps.emplace_back(kDefaultTrackerApp);
@@ -128,14 +150,26 @@ int main(int argc, char** argv) {
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);  // one locked write: lines never interleave
   };
+  std::shared_ptr<server::Records> records;
+  std::string recordsPlace;
+  if (!arguments->database.empty()) {
+    records = server::OpenPostgresRecords(arguments->database, error);
+    recordsPlace = "PostgreSQL at " + server::RedactedUrl(arguments->database);
+  } else if (!arguments->trackerDir.empty()) {
+    records = server::OpenSqliteRecords(arguments->trackerDir, error);
+    recordsPlace = (std::filesystem::absolute(arguments->trackerDir).lexically_normal() / "tracker.db").string();
+  }
   std::unique_ptr<server::Tracker> tracker;
-  if (!arguments->trackerDir.empty()) {
-    tracker = server::Tracker::Open({.dir = arguments->trackerDir, .appIds = arguments->trackerApps}, logLine, error);
+  std::unique_ptr<server::ProgressTransfers> transfers;
+  if (!recordsPlace.empty()) {
+    if (records)
+      tracker = server::Tracker::Open({.appIds = arguments->trackerApps, .records = records}, logLine, error);
     if (!tracker) {
       std::fprintf(stderr, "lumo-server: the tracker cannot start: %s\n", error.c_str());
       return 1;
     }
     options.tracker = tracker.get();
+    transfers = std::make_unique<server::ProgressTransfers>(records, server::ProgressTransfers::Options{}, logLine);
   }
 
   // A log on a pipe whose reader went away must not end the server.
@@ -160,6 +194,7 @@ int main(int argc, char** argv) {
   static char logBuffer[1 << 16];
   std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
   server::ContentServer contentServer(options, logLine);
+  if (transfers) transfers->Serve(contentServer);
   if (!contentServer.Start()) {
     std::fprintf(stderr, "lumo-server: cannot listen on %s (in use, or not an address of this machine)\n",
                  Address(options.host, options.port).c_str());
@@ -169,9 +204,9 @@ int main(int argc, char** argv) {
               std::filesystem::absolute(options.dir, notFolder).lexically_normal().c_str(),
               Address(options.host, contentServer.Port()).c_str());
   if (tracker) {
-    std::printf("lumo-server: recording first-open reports in %s at %s/tracker/firstopen/\n",
-                (std::filesystem::absolute(arguments->trackerDir).lexically_normal() / "tracker.db").c_str(),
+    std::printf("lumo-server: recording first-open reports in %s at %s/tracker/firstopen/\n", recordsPlace.c_str(),
                 Address(options.host, contentServer.Port()).c_str());
+    std::printf("lumo-server: carrying progress at %s/progress\n", Address(options.host, contentServer.Port()).c_str());
   }
   std::fflush(stdout);
 

@@ -1,0 +1,151 @@
+#include "tools/lumo-server/ProgressTransfers.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "protocol/ProgressDocument.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kPostPath = "/progress";
+constexpr std::string_view kGetPath = "/progress/";
+constexpr int kCodeAttempts = 8;
+constexpr int64_t kSweepSeconds = 60;
+
+ContentServer::Reply Error(int status, std::string_view message) {
+  return {status, "{\"error\":\"" + std::string(message) + "\"}"};
+}
+
+void KernelRandom(uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t got = getrandom(bytes, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) std::abort();  // no secure source: never hand out a guessable code
+    bytes += got;
+    size -= size_t(got);
+  }
+}
+
+}  // namespace
+
+ProgressTransfers::ProgressTransfers(std::shared_ptr<Records> records, Options options, LineSink log)
+    : records_(std::move(records)), options_(std::move(options)), log_(std::move(log)) {
+  if (!options_.now)
+    options_.now = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  if (!options_.random) options_.random = KernelRandom;
+}
+
+void ProgressTransfers::Serve(ContentServer& server) {
+  server.AddHandler(
+      "POST", std::string(kPostPath), [this](const ContentServer::Call& call) { return Post(call.target, call.body); },
+      protocol::kMaxProgressBytes);
+  server.AddHandler("GET", std::string(kGetPath),
+                    [this](const ContentServer::Call& call) { return Get(call.target, call.peer); });
+}
+
+std::string ProgressTransfers::NewCode() {
+  // 32 symbols: five bits of each byte, so every symbol is as likely as the others.
+  static_assert(protocol::kTransferCodeAlphabet.size() == 32);
+  uint8_t bytes[protocol::kTransferCodeLength];
+  options_.random(bytes, sizeof bytes);
+  std::string code;
+  for (uint8_t byte : bytes) code += protocol::kTransferCodeAlphabet[byte & 31];
+  return code;
+}
+
+ContentServer::Reply ProgressTransfers::Post(std::string_view target, std::string_view body) {
+  if (target != kPostPath) return Error(404, "no such path");
+  std::string reason;
+  if (!protocol::ReadProgress(body, reason)) {
+    if (log_) log_("progress: refused a document: " + reason);
+    return Error(400, "not a progress document");
+  }
+  int64_t now = options_.now();
+  DeleteExpiredNow(now);
+  for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
+    std::string code = NewCode();
+    switch (records_->PutTransfer(code, body, now + options_.lifetimeSeconds)) {
+      case Records::Put::Stored:
+        return {200, "{\"code\":\"" + code + "\",\"expires\":" + std::to_string(now + options_.lifetimeSeconds) + "}"};
+      case Records::Put::CodeTaken: continue;
+      case Records::Put::Failed: attempt = kCodeAttempts; break;
+    }
+  }
+  if (log_) log_("progress: cannot store a document");
+  return Error(500, "not stored");
+}
+
+ContentServer::Reply ProgressTransfers::Get(std::string_view target, std::string_view peer) {
+  int64_t now = options_.now();
+  DeleteExpiredNow(now);
+  std::string address(peer);
+  int64_t retryAfter = 0;
+  if (!MayGuess(address, now, retryAfter)) {
+    Reply refused = Error(429, "too many wrong codes");
+    refused.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    return refused;
+  }
+  auto code = protocol::NormalTransferCode(target.substr(kGetPath.size()));
+  bool failed = false;
+  auto document = code ? records_->TakeTransfer(*code, now, failed) : std::nullopt;
+  if (failed) {
+    if (log_) log_("progress: cannot read the transfers");
+    return Error(500, "not readable");
+  }
+  if (!document) {
+    CountWrongGuess(address, now);
+    return Error(404, "no such code");
+  }
+  return {200, std::move(*document)};
+}
+
+bool ProgressTransfers::MayGuess(const std::string& peer, int64_t now, int64_t& retryAfter) {
+  std::lock_guard lock(mutex_);
+  auto found = guesses_.find(peer);
+  if (found == guesses_.end() || found->second.lockedUntil <= now) return true;
+  retryAfter = found->second.lockedUntil - now;
+  return false;
+}
+
+void ProgressTransfers::CountWrongGuess(const std::string& peer, int64_t now) {
+  std::lock_guard lock(mutex_);
+  if (guesses_.size() >= options_.trackedAddresses && !guesses_.contains(peer)) {
+    // Addresses quiet for longest go first; one locked out stays while its lockout lasts.
+    auto oldest = std::min_element(guesses_.begin(), guesses_.end(), [now](const auto& a, const auto& b) {
+      auto rank = [now](const Guesses& g) { return std::pair(g.lockedUntil > now, g.lastSeen); };
+      return rank(a.second) < rank(b.second);
+    });
+    guesses_.erase(oldest);
+  }
+  Guesses& guesses = guesses_[peer];
+  guesses.lastSeen = now;
+  while (!guesses.wrong.empty() && guesses.wrong.front() <= now - options_.guessWindowSeconds)
+    guesses.wrong.pop_front();
+  guesses.wrong.push_back(now);
+  if (guesses.wrong.size() >= options_.wrongGuesses) {
+    guesses.lockedUntil = now + options_.lockoutSeconds;
+    guesses.wrong.clear();
+    if (log_)
+      log_("progress: " + peer + " guessed " + std::to_string(options_.wrongGuesses) + " wrong codes; refused for " +
+           std::to_string(options_.lockoutSeconds) + " s");
+  }
+}
+
+void ProgressTransfers::DeleteExpiredNow(int64_t now) {
+  {
+    std::lock_guard lock(mutex_);
+    if (now < nextSweep_) return;
+    nextSweep_ = now + kSweepSeconds;
+  }
+  int64_t deleted = records_->DeleteExpired(now);
+  if (deleted > 0 && log_) log_("progress: deleted " + std::to_string(deleted) + " expired transfers");
+  if (deleted < 0 && log_) log_("progress: cannot delete the expired transfers");
+}
+
+}  // namespace server

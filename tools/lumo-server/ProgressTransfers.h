@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "tools/lumo-server/ContentServer.h"
+#include "tools/lumo-server/Records.h"
+
+namespace server {
+
+// Progress that follows a player to another device: POST /progress keeps a progress document and
+// answers {"code":"..."}, a code of random symbols; GET /progress/<code> answers the document once,
+// within a lifetime, and then forgets it. Nothing is readable without its code, and an address that
+// guesses wrong too often is refused (429) for a while. Thread-safe.
+class ProgressTransfers {
+ public:
+  struct Options {
+    int64_t lifetimeSeconds = 7 * 24 * 3600;
+    size_t wrongGuesses = 20;  // in one window, per address; the next request is refused
+    int64_t guessWindowSeconds = 60;
+    int64_t lockoutSeconds = 600;
+    size_t trackedAddresses = 100'000;             // at most; the oldest are forgotten first past it
+    std::function<int64_t()> now;                  // Unix seconds; the system clock by default
+    std::function<void(uint8_t*, size_t)> random;  // fills bytes; the kernel's random source by default
+  };
+  using LineSink = std::function<void(std::string_view)>;
+  using Reply = ContentServer::Reply;
+
+  ProgressTransfers(std::shared_ptr<Records> records, Options options, LineSink log);
+
+  // Adds both routes to the server, POST with a body of at most protocol::kMaxProgressBytes.
+  void Serve(ContentServer& server);
+
+  Reply Post(std::string_view target, std::string_view body);
+  Reply Get(std::string_view target, std::string_view peer);
+
+ private:
+  struct Guesses {
+    std::deque<int64_t> wrong;  // times within the window
+    int64_t lockedUntil = 0;
+    int64_t lastSeen = 0;
+  };
+  std::string NewCode();
+  // Whether the address may guess now.
+  bool MayGuess(const std::string& peer, int64_t now, int64_t& retryAfter);
+  void CountWrongGuess(const std::string& peer, int64_t now);
+  void DeleteExpiredNow(int64_t now);
+
+  std::shared_ptr<Records> records_;
+  Options options_;
+  LineSink log_;
+  std::mutex mutex_;
+  std::map<std::string, Guesses, std::less<>> guesses_;
+  int64_t nextSweep_ = 0;
+};
+
+}  // namespace server

@@ -15,6 +15,7 @@
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
 #include "app/StartupNotice.h"
+#include "app/ProgressCommands.h"
 #include "app/StoreCommands.h"
 #include "app/TimingCommands.h"
 #include "engine/automation/ScriptDriver.h"
@@ -174,6 +175,7 @@ int App::RunScript() {
   AddStoreCommands(driver);
   AddDragCommands(driver);
   AddDailyCommands(driver);
+  AddProgressCommands(driver);
   AddTimingCommands(driver, *runtime_);
   if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);

@@ -33,6 +33,7 @@
 #include "game/services/ZooCameraAutoFix.h"
 #include "game/settings/AlertDialog.h"
 #include "game/settings/CreditsPopController.h"
+#include "game/settings/ProgressTransferPopController.h"
 #include "game/settings/NetWorkErrorManager.h"
 #include "game/settings/PromotionDialog.h"
 #include "game/settings/ReviewPromptDialog.h"
@@ -73,6 +74,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<PromotionDialog>("PromotionDialog");
   ComponentRegistry::Register<SettingPageController>("SettingPageController");
   ComponentRegistry::Register<CreditsPopController>("CreditsPopController");
+  ComponentRegistry::Register<ProgressTransferPopController>("ProgressTransferPopController");
   ComponentRegistry::Register<ShopPage>("ShopPage");
   ComponentRegistry::Register<ShopPop>("ShopPop");
   ComponentRegistry::Register<SolutionController>("SolutionController");

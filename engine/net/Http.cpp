@@ -19,10 +19,12 @@ void HttpRequest::Finish(Result result) {
   status_ = result.status;
   bytes_ = std::move(result.bytes);
   auto facts = Log::Cat("status ", status_, ", ", bytes_.size(), " bytes, ", result.micros / 1000, " ms");
+  std::string_view method = upload_ ? "POST " : "GET ";
+  std::string_view named = options_.logAs.empty() ? WithoutQuery(url_) : std::string_view(options_.logAs);
   if (error_.empty()) {
-    Log::Info(Log::Cat("GET ", WithoutQuery(url_), ": ", facts));
+    Log::Info(Log::Cat(method, named, ": ", facts));
   } else {
-    Log::Warning(Log::Cat("GET ", WithoutQuery(url_), " failed: ", error_, " (", facts, ")"));
+    Log::Warning(Log::Cat(method, named, " failed: ", error_, " (", facts, ")"));
   }
 }
 
@@ -39,7 +41,12 @@ WaitUntil HttpRequest::UntilDone() const {
 }
 
 HttpRequestPtr HttpGet(const std::string& url, HttpOptions options) {
-  HttpRequestPtr request(new HttpRequest(url, options));
+  return HttpPost(url, {}, {}, std::move(options));
+}
+
+HttpRequestPtr HttpPost(const std::string& url, std::string body, std::string contentType, HttpOptions options) {
+  HttpRequestPtr request(new HttpRequest(url, std::move(options)));
+  if (!contentType.empty()) request->upload_ = HttpRequest::Upload{std::move(body), std::move(contentType)};
   if (Runtime::Exists()) {
     HttpClient::Instance().Start(request, Runtime::Get().dispatcher.MakeRemote());
   } else {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ struct HttpOptions {
   double connectTimeoutSeconds = 10;  // no connection by then: an error
   double timeoutSeconds = 30;         // the whole transfer, connection included
   size_t maxBodyBytes = 64u << 20;    // a longer body is an error, and is not kept
+  std::string logAs;                  // what the log calls the request instead of its URL (one that holds a secret)
 };
 
-// One GET, started by HttpGet. Its result arrives on the main thread through the runtime's
+// One GET or POST, started by HttpGet or HttpPost. Its result arrives on the main thread through the runtime's
 // dispatcher; everything here is for the main thread.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
  public:
@@ -48,6 +50,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
  private:
   friend class HttpClient;
   friend std::shared_ptr<HttpRequest> HttpGet(const std::string& url, HttpOptions options);
+  friend std::shared_ptr<HttpRequest> HttpPost(const std::string& url, std::string body, std::string contentType,
+                                               HttpOptions options);
 
   struct Result {
     std::string error;
@@ -56,7 +60,13 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     int64_t micros = 0;
   };
 
-  HttpRequest(std::string url, HttpOptions options) : url_(std::move(url)), options_(options) {}
+  HttpRequest(std::string url, HttpOptions options) : url_(std::move(url)), options_(std::move(options)) {}
+  // Sent with a POST: the body and its Content-Type.
+  struct Upload {
+    std::string body;
+    std::string contentType;
+  };
+  const std::optional<Upload>& Posted() const { return upload_; }
   // Main thread: takes the result unless the request was disposed meanwhile.
   void Finish(Result result);
   // Any thread.
@@ -64,6 +74,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 
   const std::string url_;
   const HttpOptions options_;
+  std::optional<Upload> upload_;
   std::atomic<bool> disposed_ = false;
   bool done_ = false;
   std::string error_;
@@ -77,6 +88,8 @@ using HttpRequestPtr = std::shared_ptr<HttpRequest>;
 // verified) or file:// (the game's own packaged files). Redirects are followed to http(s) only.
 // Call it on the main thread of a running engine::Runtime; without one the request fails at once.
 HttpRequestPtr HttpGet(const std::string& url, HttpOptions options = {});
+// The same with a POST of body (not followed to another address: a redirect is an error).
+HttpRequestPtr HttpPost(const std::string& url, std::string body, std::string contentType, HttpOptions options = {});
 // GETs started whose results have not been posted to the main thread yet (any thread).
 size_t HttpInFlight();
 

@@ -24,6 +24,7 @@ struct HttpClient::Transfer {
   std::vector<uint8_t> body;
   std::string statusLine;
   bool tooLarge = false;
+  curl_slist* fields = nullptr;  // a POST's own header fields
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
@@ -132,6 +133,15 @@ void HttpClient::Begin(std::unique_ptr<Transfer> transfer) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  if (const auto& upload = request.Posted()) {
+    // The body lives in the request, which the transfer holds until it ends.
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(upload->body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, upload->body.data());
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    transfer->fields = curl_slist_append(nullptr, ("Content-Type: " + upload->contentType).c_str());
+    transfer->fields = curl_slist_append(transfer->fields, "Expect:");  // no wait for a "100 Continue"
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->fields);
+  }
   curl_multi_add_handle(multi_, easy);
   running_[easy] = std::move(transfer);
 }
@@ -170,6 +180,7 @@ void HttpClient::FinishCompleted() {
 void HttpClient::Remove(CURL* easy) {
   curl_multi_remove_handle(multi_, easy);
   curl_easy_cleanup(easy);
+  curl_slist_free_all(running_.at(easy)->fields);
   running_.erase(easy);
   --inFlight_;
 }

@@ -160,6 +160,23 @@ bool PreferenceStore::DeleteAll() {
   return RetryUnsaved();
 }
 
+bool PreferenceStore::Apply(const PreferenceDatabase::Batch& batch) {
+  if (batch.deleteAll) values_.clear();
+  for (const auto& [key, value] : batch.changes) {
+    if (value) {
+      values_.insert_or_assign(key, *value);
+    } else if (auto it = values_.find(key); it != values_.end()) {
+      values_.erase(it);
+    }
+  }
+  if (!database_) return true;
+  if (unsaved_.Empty() && database_->Commit(batch)) return true;
+  // Behind the changes already kept back, so that they all reach the file in one transaction.
+  if (batch.deleteAll) unsaved_ = {.deleteAll = true};
+  for (const auto& [key, value] : batch.changes) unsaved_.changes.insert_or_assign(key, value);
+  return RetryUnsaved();
+}
+
 bool PreferenceStore::Save() {
   if (!database_) return true;
   bool stored = RetryUnsaved();

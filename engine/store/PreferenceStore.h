@@ -56,6 +56,10 @@ class PreferenceStore {
 
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
+  // Every change of the batch (a value, or nullopt to delete the key) as one transaction: the file
+  // holds all of them or none, even when the process is killed midway. Kept back like any other
+  // change when the file refuses it.
+  bool Apply(const PreferenceDatabase::Batch& batch);
   bool Save();
 
   // Changes in memory that the file does not hold yet.

@@ -9,6 +9,7 @@
 #include "game/services/MusicController.h"
 #include "game/settings/CreditsPopController.h"
 #include "game/settings/FeedbackUtils.h"
+#include "game/settings/ProgressTransferPopController.h"
 
 namespace game {
 
@@ -31,6 +32,7 @@ void SettingPageController::Awake() {
   listen(vibrationBtn, [this] { OnVibrationClick(); });
   listen(contactBtn, [this] { OnContactClick(); });
   listen(restoreBtn, [this] { OnRestoreClick(); });
+  listen(transferBtn, [this] { OnTransferClick(); });
   listen(creditsBtn, [this] { OnCreditsClick(); });
   listen(closeBtn, [this] { OnCloseClick(); });
 }
@@ -75,6 +77,11 @@ void SettingPageController::OnRestoreClick() {
     engine::Log::Warning("settings: no purchasing glue; nothing to restore");
 }
 
+void SettingPageController::OnTransferClick() {
+  MusicController::PlayMusicByName("button", 1, 1);
+  ProgressTransferPopController::Show();
+}
+
 void SettingPageController::OnCreditsClick() {
   MusicController::PlayMusicByName("button", 1, 1);
   CreditsPopController::Show();
@@ -87,6 +94,7 @@ void SettingPageController::Load(const nlohmann::json& props, const engine::Layo
   vibrationBtn = ctx.Optional<engine::Button>(GetNode(), props, "vibrationBtn");
   contactBtn = ctx.Optional<engine::Button>(GetNode(), props, "contactBtn");
   restoreBtn = ctx.Optional<engine::Button>(GetNode(), props, "restoreBtn");
+  transferBtn = ctx.Optional<engine::Button>(GetNode(), props, "transferBtn");
   creditsBtn = ctx.Optional<engine::Button>(GetNode(), props, "creditsBtn");
   closeBtn = ctx.Optional<engine::Button>(GetNode(), props, "closeBtn");
 }

@@ -8,7 +8,8 @@
 namespace game {
 
 // The settings pop-up of the home screen: the sound switch, the vibration button (haptics are
-// always on), the feedback mail, restoring purchases, the credits and the version.
+// always on), the feedback mail, restoring purchases, the progress transfer, the credits and the
+// version.
 class SettingPageController : public engine::Component, public engine::SingleInstance<SettingPageController> {
  public:
   engine::Text* version = nullptr;
@@ -16,6 +17,7 @@ class SettingPageController : public engine::Component, public engine::SingleIns
   engine::Button* vibrationBtn = nullptr;
   engine::Button* contactBtn = nullptr;
   engine::Button* restoreBtn = nullptr;
+  engine::Button* transferBtn = nullptr;
   engine::Button* creditsBtn = nullptr;
   engine::Button* closeBtn = nullptr;
 
@@ -26,6 +28,8 @@ class SettingPageController : public engine::Component, public engine::SingleIns
   void OnVibrationClick() {}
   void OnContactClick();
   void OnRestoreClick();
+  // Opens the "Transferir progreso" pop-up over the settings.
+  void OnTransferClick();
   // Opens the credits pop-up over the settings.
   void OnCreditsClick();
 

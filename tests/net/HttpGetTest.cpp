@@ -60,6 +60,22 @@ TEST_F(HttpGetTest, DeliversTheWholeBody) {
   }
 }
 
+TEST_F(HttpGetTest, APostSendsItsBodyAndIsNotRedirected) {
+  LogCapture log;
+  std::string body = std::string("{\"a\":1}") + std::string(200 * 1024, ' ');
+  auto request = HttpPost(server.Url("/echo"), body, "application/json", {.logAs = "the echo"});
+  ASSERT_TRUE(RunUntilDone(*request));
+  EXPECT_EQ(request->Error(), "");
+  EXPECT_EQ(request->Text(), "POST application/json " + body);
+  EXPECT_TRUE(log.Has("POST the echo: status 200", LogLevel::Info));
+  EXPECT_FALSE(log.Has("/echo", LogLevel::Info)) << "the log names it as asked";
+
+  auto redirected = HttpPost(server.Url("/redirect"), "{}", "application/json");
+  ASSERT_TRUE(RunUntilDone(*redirected));
+  EXPECT_EQ(redirected->Status(), 302);
+  EXPECT_NE(redirected->Error(), "");
+}
+
 TEST_F(HttpGetTest, ErrorStatusIsAnErrorWithItsStatusLine) {
   for (auto [status, line] : {std::pair{404, "HTTP/1.1 404 Not Found"}, {500, "HTTP/1.1 500 Internal Server Error"}}) {
     LogCapture log;

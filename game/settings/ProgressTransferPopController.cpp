@@ -80,9 +80,13 @@ void ProgressTransferPopController::show(Step step, std::string message) {
 
 void ProgressTransferPopController::refreshTyped() {
   if (!code) return;
-  std::string shown = typed_;
-  shown.resize(protocol::kTransferCodeLength, '_');
-  code->SetText(protocol::GroupedTransferCode(shown));
+  // Each symbol still to come is a dot, in the code's two groups.
+  std::string shown;
+  for (size_t i = 0; i < protocol::kTransferCodeLength; ++i) {
+    if (i == protocol::kTransferCodeLength / 2) shown += '-';
+    shown += i < typed_.size() ? std::string(1, typed_[i]) : "·";
+  }
+  code->SetText(shown);
 }
 
 void ProgressTransferPopController::OnGetCodeClick() {

@@ -128,6 +128,7 @@ TEST_F(ProgressEndToEndTest, APlayersWholeProgressMovesToAnotherDeviceWithItsCod
   tablet.SetInt("uac_open_times", 3);
   Open();
   Tap("content/enter");
+  EXPECT_EQ(Shown("content/code"), "·····-·····");
   rt.GetInput().TypeText("0" + code.substr(0, 4));  // what is no symbol of a code is left out
   rt.Frame();
   rt.GetInput().PressKey(engine::Key::Backspace);

@@ -269,7 +269,7 @@ class HttpServer::Loop {
     Phase phase = Phase::Idle;
     std::string in;
     size_t awaited = 0;  // the bytes of a request whose body is still coming, its head included
-    std::string peer;    // the client's address
+    std::string peer;    // the client's address, from its first request on
     Clock::time_point deadline;
     Clock::time_point waitingSince;  // for a request
     Queue* queue = nullptr;
@@ -454,7 +454,6 @@ void HttpServer::Loop::Add(int fd) {
   auto connection = std::make_unique<Connection>();
   connection->key = nextKey_++;
   connection->fd = fd;
-  connection->peer = PeerAddress(fd);
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u64 = connection->key;
@@ -560,6 +559,7 @@ void HttpServer::Loop::Process(Connection& c) {
       parsed.consumed = c.awaited;
     }
     c.awaited = 0;
+    if (c.peer.empty()) c.peer = PeerAddress(c.fd);  // once a request came: a silent client costs nothing
     request.peer = c.peer;
     HttpResponse response;
     try {

@@ -1,0 +1,132 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/TempFolder.h"
+#include "tools/lumo-server/ContentServer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A client socket that sends bytes exactly as given, in as many pieces as the test likes.
+class Client {
+ public:
+  explicit Client(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    timeval limit{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Client() { close(fd_); }
+  bool Send(std::string_view bytes) {
+    return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // Everything up to the server's end of the connection.
+  std::string ReadAll() {
+    std::string bytes;
+    char buffer[16384];
+    for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+    return bytes;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+// A route of its own that echoes what it took, on a server whose timeouts run on the test's clock.
+class RequestBodyTest : public ::testing::Test {
+ protected:
+  RequestBodyTest() {
+    folder.Write("00112233445566778899aabbccddeeff", "package");
+    server::ContentServer::Options options;
+    options.dir = folder.path;
+    options.port = 0;
+    options.now = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms.load())); };
+    contentServer = std::make_unique<server::ContentServer>(options, [](std::string_view) {});
+    contentServer->AddHandler(
+        "POST", "/echo",
+        [this](const server::ContentServer::Call& call) {
+          std::lock_guard lock(mutex);
+          seen.push_back(std::string(call.peer) + " " + std::string(call.body));
+          return server::ContentServer::Reply{201, std::string(call.body), "text/plain"};
+        },
+        10);
+    EXPECT_TRUE(contentServer->Start());
+  }
+
+  std::string Exchange(const std::string& request) {
+    Client client(contentServer->Port());
+    client.Send(request);
+    return client.ReadAll();
+  }
+  bool ReceivingOne() {
+    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+      if (contentServer->Count().receiving == 1) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
+  TempFolder folder;
+  std::atomic<int64_t> ms = 0;
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  std::unique_ptr<server::ContentServer> contentServer;
+};
+
+// The body comes whole to its route however it arrives, within its limit and the head's time; a
+// body of unknown length or over the limit is refused before it is kept.
+TEST_F(RequestBodyTest, ARouteThatTakesABodyGetsItWholeAndBounded) {
+  Client split(contentServer->Port());
+  ASSERT_TRUE(split.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nhell"));
+  ASSERT_TRUE(ReceivingOne());
+  ASSERT_TRUE(
+      split.Send("o worlGET /lumo_es/assets_network/00112233445566778899aabbccddeeff HTTP/1.1\r\n"
+                 "Host: a\r\nConnection: close\r\n\r\n"));
+  std::string answers = split.ReadAll();
+  EXPECT_TRUE(answers.starts_with("HTTP/1.1 201 ")) << answers.substr(0, 100);
+  EXPECT_NE(answers.find("\r\n\r\nhello worl"), std::string::npos) << "exactly its length is the body";
+  EXPECT_NE(answers.find("\r\n\r\npackage"), std::string::npos) << "the bytes after it are the next request";
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, std::vector<std::string>{"127.0.0.1 hello worl"});
+  }
+
+  const std::pair<std::string, std::string> refusals[] = {
+      {"POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 11\r\n\r\nhello world", "413"},
+      {"POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "411"},
+      {"POST /lumo_es/assets_network/00112233445566778899aabbccddeeff HTTP/1.1\r\nHost: a\r\n"
+       "Content-Length: 5\r\n\r\nhello",
+       "413"},
+      {"GET /echo HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "405"},
+  };
+  for (const auto& [request, status] : refusals) {
+    std::string answer = Exchange(request);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + status + " ")) << request << " -> " << answer.substr(0, 60);
+  }
+
+  Client slow(contentServer->Port());
+  ASSERT_TRUE(slow.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nhell"));
+  ASSERT_TRUE(ReceivingOne());
+  ms += 10'500;
+  contentServer->CheckDeadlines();
+  std::string late = slow.ReadAll();
+  EXPECT_TRUE(late.starts_with("HTTP/1.1 408 ")) << "a body takes no longer than a head: " << late.substr(0, 60);
+}
+
+}  // namespace

@@ -159,11 +159,13 @@ Summary Summarise(const protocol::ProgressDocument& document) {
   return summary;
 }
 
-std::string ConfirmationText(const Summary& summary) {
-  return Log::Cat("El progreso de este dispositivo se reemplazará por el del código: nivel ", summary.level, ", ",
-                  summary.coins, " monedas y ", summary.daysFinished,
-                  summary.daysFinished == 1 ? " día completado" : " días completados",
-                  ". El progreso actual se perderá. ¿Continuar?");
+std::string ConfirmationText(const Summary& current, const Summary& incoming) {
+  auto described = [](const Summary& summary) {
+    return Log::Cat("nivel ", summary.level, ", ", summary.coins, " monedas y ", summary.daysFinished,
+                    summary.daysFinished == 1 ? " día completado" : " días completados");
+  };
+  return "Este dispositivo (" + described(current) + ") pasará a tener el progreso del código (" + described(incoming) +
+         "). El progreso actual se perderá. ¿Continuar?";
 }
 
 engine::Routine Export(Done done) {

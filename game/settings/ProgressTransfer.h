@@ -37,7 +37,8 @@ struct Summary {
   int daysFinished = 0;  // daily dates with both puzzles passed
 };
 Summary Summarise(const protocol::ProgressDocument& document);
-std::string ConfirmationText(const Summary& summary);
+// Names this device's progress and the one that would take its place.
+std::string ConfirmationText(const Summary& current, const Summary& incoming);
 
 // The outcome of a request: the code (export) or the document (fetch), else a message for the
 // player, in Spanish, that says what went wrong and that nothing changed.

@@ -4,6 +4,7 @@
 #include "engine/scene/Layout.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/store/Prefs.h"
 #include "game/services/MusicController.h"
 #include "game/settings/ProgressTransfer.h"
 
@@ -134,7 +135,9 @@ void ProgressTransferPopController::OnOkClick() {
           if (!pop) return;
           if (!outcome.Ok()) return pop->show(Step::Typing, outcome.error);
           pop->fetched_ = std::move(outcome.document);
-          pop->show(Step::Confirming, ProgressTransfer::ConfirmationText(ProgressTransfer::Summarise(*pop->fetched_)));
+          auto current = ProgressTransfer::Summarise(ProgressTransfer::Collect(engine::Prefs::Store()));
+          pop->show(Step::Confirming,
+                    ProgressTransfer::ConfirmationText(current, ProgressTransfer::Summarise(*pop->fetched_)));
         }));
     return;
   }

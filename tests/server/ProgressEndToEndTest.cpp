@@ -138,8 +138,8 @@ TEST_F(ProgressEndToEndTest, APlayersWholeProgressMovesToAnotherDeviceWithItsCod
   Tap("content/ok");
   AwaitAnswer();
   EXPECT_EQ(Shown("content/info"),
-            "El progreso de este dispositivo se reemplazará por el del código: nivel 131, 2345 monedas y 1 día "
-            "completado. El progreso actual se perderá. ¿Continuar?");
+            "Este dispositivo (nivel 1, 80 monedas y 0 días completados) pasará a tener el progreso del código "
+            "(nivel 131, 2345 monedas y 1 día completado). El progreso actual se perderá. ¿Continuar?");
   EXPECT_EQ(Shown("content/ok/label"), "Reemplazar");
   EXPECT_EQ(engine::Prefs::Store().GetInt("game_diamond"), 80) << "nothing changes before the player accepts";
   Tap("content/ok");

@@ -84,12 +84,13 @@ TEST(ProgressTransferTest, TheConfirmationNamesLevelCoinsAndFinishedDays) {
   EXPECT_EQ(summary.level, 12);
   EXPECT_EQ(summary.coins, 640);
   EXPECT_EQ(summary.daysFinished, 2);
-  EXPECT_EQ(ProgressTransfer::ConfirmationText(summary),
-            "El progreso de este dispositivo se reemplazará por el del código: nivel 12, 640 monedas y 2 días "
-            "completados. El progreso actual se perderá. ¿Continuar?");
   auto fresh = ProgressTransfer::Summarise({});
   EXPECT_EQ(fresh.level, 1);
   EXPECT_EQ(fresh.coins, 200);
+  EXPECT_EQ(fresh.daysFinished, 0);
+  EXPECT_EQ(ProgressTransfer::ConfirmationText(fresh, summary),
+            "Este dispositivo (nivel 1, 200 monedas y 0 días completados) pasará a tener el progreso del código "
+            "(nivel 12, 640 monedas y 2 días completados). El progreso actual se perderá. ¿Continuar?");
 }
 
 // Progress of one of two kinds, each over many keys, so that an import takes long enough to be
@@ -115,7 +116,7 @@ TEST(ProgressTransferTest, AnImportKilledAtAnyPointLeavesTheOldProgressOrTheNew)
   // The child imports the two kinds by turns and reports each import that returned; the parent
   // kills it at a point of the table: before its first import, during one, between two.
   int reported = 0;
-  for (int killAfter : {0, 0, 1, 1, 2, 3, 5, 8}) {
+  for (int killAfter : {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 5, 5, 8, 8}) {
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
     pid_t child = fork();

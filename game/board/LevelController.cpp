@@ -31,6 +31,11 @@ constexpr float kShake[] = {-10, 15, -15, 15, -15, 15, -15, 15, -15, 0};
 constexpr float kVictoryDelay = 0.2f;
 constexpr float kPopStagger = 0.05f;
 constexpr float kOpening = 0.75f;
+// The board's blocks in layout units: the picture card (the pictures 24 below its top), and the
+// column of the answer row over the tiles, their props and "Preguntar a un amigo".
+constexpr float kCardTop = 146, kCardSize = 968, kCardToPictures = 24;
+constexpr float kColumnHeight = 600, kColumnWidth = 1160, kRowToTiles = 185;
+constexpr float kHeaderHeight = 140, kLandscapeMargin = 40, kLargestColumnScale = 1.6f;
 // Tries at a pool that does not spell the answer; a short answer with common letters may need a few.
 constexpr int kShuffleAttempts = 32;
 
@@ -68,17 +73,53 @@ void LevelController::Start() {
 }
 
 void LevelController::AjustLevel() {
-  auto* fit = CanvasScreenAutoFix::instance();
-  float ratio = fit && fit->scaleRatio > 0 ? fit->scaleRatio : 1;
-  float h = engine::Runtime::Get().Screen().height / ratio;
-  float gap = std::min((h - 1090 - 100 - 440 - 150) * 0.5f, 150.f);
-  if (_4Pics) _4Pics->AnchoredPosition({0, -170});
-  if (SolutionParent) SolutionParent->AnchoredPosition({0, -(gap + 1090)});
-  if (solutionsBg && SolutionParent) {
-    auto row = SolutionParent->LocalPosition();
-    solutionsBg->GetNode()->LocalPosition({row.x, row.y - kPlateBelowRow, row.z});
+  fittedTo_ = engine::Runtime::Get().Screen();
+  float ratio = CanvasScreenAutoFix::RatioFor(fittedTo_);
+  float w = fittedTo_.width / ratio, h = fittedTo_.height / ratio;
+  engine::Node* card = GetNode()->Find("picture card");
+  if (w <= h) {
+    float gap = std::min((h - 1090 - 100 - 440 - 150) * 0.5f, 150.f);
+    columnX_ = 0;
+    columnScale_ = 1;
+    placePictures(card, 0, -kCardTop, 1);
+    if (SolutionParent) SolutionParent->AnchoredPosition({0, -(gap + 1090)});
+    if (LettersParent) LettersParent->AnchoredPosition({LettersParent->AnchoredPosition().x, -(2 * gap + 1205)});
+  } else {
+    // Side by side, each half grown until its block meets the half's width or the height under
+    // the header.
+    float height = h - kHeaderHeight - 2 * kLandscapeMargin, half = w * 0.5f - 2 * kLandscapeMargin;
+    float pictures = std::min(height, half) / kCardSize;
+    placePictures(card, -w * 0.25f, -(kHeaderHeight + kLandscapeMargin + (height - kCardSize * pictures) * 0.5f),
+                  pictures);
+    columnScale_ = std::min({height / kColumnHeight, half / kColumnWidth, kLargestColumnScale});
+    columnX_ = w * 0.25f;
+    float top = -(kHeaderHeight + kLandscapeMargin + (height - kColumnHeight * columnScale_) * 0.5f);
+    if (SolutionParent) SolutionParent->AnchoredPosition({columnX_, top});
+    if (LettersParent) LettersParent->AnchoredPosition({0, top - kRowToTiles * columnScale_});
   }
-  if (LettersParent) LettersParent->AnchoredPosition({0, -(2 * gap + 1205)});
+  if (LettersParent) {
+    // An opening under way ends at once: it would grow the tiles to the former scale.
+    Tweens().Complete(LettersParent);
+    LettersParent->LocalScale({columnScale_, columnScale_, 1});
+  }
+  if (GetNode()->ActiveSelf() && !solutions.empty()) showButtons();
+  fitAnswerRow(std::max<size_t>(solutions.size(), 1));
+}
+
+void LevelController::placePictures(engine::Node* card, float x, float cardTop, float scale) {
+  if (card) {
+    card->AnchoredPosition({x, cardTop});
+    card->LocalScale({scale, scale, 1});
+  }
+  if (_4Pics) {
+    _4Pics->AnchoredPosition({x, cardTop - kCardToPictures * scale});
+    _4Pics->LocalScale({scale, scale, 1});
+  }
+}
+
+void LevelController::LateUpdate() {
+  auto screen = engine::Runtime::Get().Screen();
+  if (screen.width != fittedTo_.width || screen.height != fittedTo_.height) AjustLevel();
 }
 
 bool LevelController::InitGame(GameType type, const Level& lv, const std::vector<engine::PicturePtr>& images) {
@@ -121,9 +162,9 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
 
   // A wrong answer of the last level may still be shaking.
   Tweens().Kill(errorGroup_);
-  SetLocalX(SolutionParent, 0);
+  SetLocalX(SolutionParent, columnX_);
   if (solutionsBg) {
-    SetLocalX(solutionsBg->GetNode(), 0);
+    SetLocalX(solutionsBg->GetNode(), columnX_);
     solutionsBg->SetColor(normalColor);
     solutionsBg->GetNode()->SizeDelta({kSlotPitch * solution.size() + kPlateMargin, kPlateHeight});
   }
@@ -161,7 +202,7 @@ bool LevelController::InitGame(GameType type, const Level& lv, const std::vector
 }
 
 void LevelController::fitAnswerRow(size_t letterCount) {
-  float scale = std::min(1.f, answerRowMaxWidth / (kSlotPitch * letterCount));
+  float scale = std::min(1.f, answerRowMaxWidth / (kSlotPitch * letterCount)) * columnScale_;
   if (SolutionParent) SolutionParent->LocalScale({scale, scale, 1});
   if (solutionsBg && SolutionParent) {
     engine::Node* plate = solutionsBg->GetNode();
@@ -176,7 +217,10 @@ void LevelController::showButtons() {
   SetActive(deleteBtn, counter >= 4);
   SetActive(askFriendBtn, counter >= 4);
   SetActive(hintBtn, counter >= 3);
-  if (LettersParent) LettersParent->AnchoredPosition({counter <= 2 ? 65.f : 0.f, LettersParent->AnchoredPosition().y});
+  // Without props the tiles move to the middle of the column.
+  float shift = counter <= 2 ? 65.f : 0.f;
+  if (LettersParent)
+    LettersParent->AnchoredPosition({columnX_ + shift * columnScale_, LettersParent->AnchoredPosition().y});
 }
 
 void LevelController::generateLetters(const std::vector<std::string>& solution) {
@@ -274,9 +318,10 @@ engine::Sequence LevelController::doStartAnimation() {
     engine::Node* target = scaleTargets[c];
     Tweens().Kill(target);
     target->LocalScale({0, 0, 0});
+    float rest = target == LettersParent ? columnScale_ : 1;
     engine::NewSequence()
-        .Append(engine::DOScale(target, 1.07f, 0.1f).SetEase(engine::Ease::OutSine))
-        .Append(engine::DOScale(target, 1, 0.07f).SetEase(engine::Ease::Linear))
+        .Append(engine::DOScale(target, 1.07f * rest, 0.1f).SetEase(engine::Ease::OutSine))
+        .Append(engine::DOScale(target, rest, 0.07f).SetEase(engine::Ease::Linear))
         .SetDelay(c * kPopStagger)
         .SetTarget(target);
   }
@@ -352,7 +397,7 @@ void LevelController::checkSuccess(bool needShake) {
     errorUp_ = false;
     Tweens().Kill(errorGroup_);
     if (solutionsBg) engine::DOColor(solutionsBg, normalColor, kColorFade).SetEase(engine::Ease::Linear);
-    SetLocalX(SolutionParent, 0);
+    SetLocalX(SolutionParent, columnX_);
     for (auto* slot : solutions) slot->FadeToOriginState();
   }
 }
@@ -372,8 +417,8 @@ void LevelController::onErrorEff(bool needShake) {
   for (auto* slot : solutions) slot->OnError();
   engine::Node* plate = solutionsBg ? solutionsBg->GetNode() : nullptr;
   if (solutionsBg) solutionsBg->SetColor(normalColor);
-  SetLocalX(plate, 0);
-  SetLocalX(SolutionParent, 0);
+  SetLocalX(plate, columnX_);
+  SetLocalX(SolutionParent, columnX_);
   if (needShake) {
     if (plate) DoShake(plate);
     if (SolutionParent) DoShake(SolutionParent);
@@ -384,7 +429,8 @@ void LevelController::onErrorEff(bool needShake) {
 
 engine::Sequence LevelController::DoShake(engine::Node* target) {
   auto shake = engine::NewSequence();
-  for (float x : kShake) shake.Append(engine::DOLocalMoveX(target, x, kShakeStep).SetEase(engine::Ease::Linear));
+  for (float x : kShake)
+    shake.Append(engine::DOLocalMoveX(target, columnX_ + x * columnScale_, kShakeStep).SetEase(engine::Ease::Linear));
   shake.SetId(errorGroup_);
   return shake;
 }

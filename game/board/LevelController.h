@@ -67,7 +67,9 @@ class LevelController : public engine::Component {
   // error line, the board stays hidden).
   bool InitGame(GameType gameType, const Level& lv, const std::vector<engine::PicturePtr>& images);
   void release();
-  // Fits the vertical layout to the screen height.
+  // Fits the layout to the screen: one column on a screen taller than wide (spread to its
+  // height), on a wider one the pictures on the left half and the answer with the tiles on the
+  // right, each grown to fill its half. A resized screen fits it again.
   void AjustLevel();
 
   void OnLetterClick(LetterDesp* clickedLetter, bool isFixed);
@@ -121,6 +123,7 @@ class LevelController : public engine::Component {
  protected:
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
 
  private:
   void generateLetters(const std::vector<std::string>& solution);
@@ -143,6 +146,7 @@ class LevelController : public engine::Component {
   static void lift(engine::Node* widget);
   static void unlift(engine::Node* widget);
   static void setLayerOrder(engine::Node* widget, int order);
+  void placePictures(engine::Node* card, float x, float cardTop, float scale);
   std::string errorGroup_;
   // The wrong-answer display has run for the row as it stands: the checks of several quick
   // moves find the same complete row, and it shows once until a letter leaves or a hint changes it.
@@ -150,6 +154,11 @@ class LevelController : public engine::Component {
   // The error colours are up; letters taken out quicker than their checks still clear them.
   bool errorUp_ = false;
   int32_t builds_ = 0;  // counts builds and releases, so that a stale opening knows it is stale
+
+  // The answer and tiles' column: its centre's offset from the screen's centre and its scale
+  // (1 in portrait).
+  float columnX_ = 0, columnScale_ = 1;
+  engine::ScreenSize fittedTo_{};
 };
 
 }  // namespace game

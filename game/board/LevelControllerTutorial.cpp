@@ -78,11 +78,13 @@ void LevelController::tutor4() { showTutor(4, deleteBtn); }
 void LevelController::showTutor(int step, engine::Node* widget) {
   if (!tutor) return;
   float poolY = LettersParent ? LettersParent->AnchoredPosition().y : 0;
-  float panelY = step == kDeleteStep ? poolY + kPanelAbovePool : poolY - kPanelBelowPool;
+  // The panel keeps to the tiles' column, at its scale.
+  float panelY = poolY + (step == kDeleteStep ? kPanelAbovePool : -kPanelBelowPool) * columnScale_;
   for (int n = 1; n <= 4; ++n) {
     if (auto* panel = tutor->Find("tutor " + std::to_string(n))) {
       panel->SetActive(false);
-      panel->AnchoredPosition({0, panelY});
+      panel->AnchoredPosition({columnX_, panelY});
+      panel->LocalScale({columnScale_, columnScale_, 1});
     }
   }
   if (auto* panel = tutor->Find("tutor " + std::to_string(step))) {

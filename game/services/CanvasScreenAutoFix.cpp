@@ -18,13 +18,18 @@ void CanvasScreenAutoFix::LateUpdate() {
   if (screen.width != fittedTo_.width || screen.height != fittedTo_.height) ResizeCanvas();
 }
 
+float CanvasScreenAutoFix::RatioFor(engine::ScreenSize screen) {
+  if (screen.width <= 0 || screen.height <= 0) return 1;
+  return std::min(screen.width / DEPEND_W, screen.height / DEPEND_H);
+}
+
 void CanvasScreenAutoFix::ResizeCanvas() {
   auto screen = engine::Runtime::Get().Screen();
   fittedTo_ = screen;
   if (screen.width == int(DEPEND_W) && screen.height == int(DEPEND_H)) {
     scaleRatio = 1;
   } else {
-    float ratio = std::min(screen.width / DEPEND_W, screen.height / DEPEND_H);
+    float ratio = RatioFor(screen);
     if (auto* canvas = GetNode()->GetComponent<engine::Canvas>()) canvas->ScaleFactor(ratio);
     scaleRatio = ratio;
   }

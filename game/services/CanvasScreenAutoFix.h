@@ -15,6 +15,8 @@ class CanvasScreenAutoFix : public engine::Component {
 
   float scaleRatio = 1.0f;
   void ResizeCanvas();
+  // Screen pixels per layout unit on a screen of this size.
+  static float RatioFor(engine::ScreenSize screen);
 
   std::string_view TypeName() const override { return "CanvasScreenAutoFix"; }
   ~CanvasScreenAutoFix() override;

@@ -422,3 +422,48 @@ TEST_F(BoardTest, BoardPiecesLieApartOnShortAndTallScreens) {
     }
   }
 }
+
+// On a screen wider than tall the pictures take the left half and the answer row, the tiles and
+// their props the right one; both grow past the portrait fit and stay on screen.
+TEST_F(BoardTest, LandscapeScreensLayThePicturesBesideTheTiles) {
+  game::ApplicationModel::CurrMainLevelId(5);
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    rt.SetScreen({size.w, size.h});
+    rt.Frame();
+    for (std::string word : {"SOL", "ABCDEFGHIJKL"}) {
+      SCOPED_TRACE(word);
+      ASSERT_TRUE(Open(word));
+      Box screen{0, 0, float(size.w), float(size.h)};
+      float picturesRight = 0;
+      for (size_t i = 0; i < board->_4Pics->ChildCount(); ++i) {
+        Box picture = OnScreen(board->_4Pics->Child(i));
+        EXPECT_TRUE(screen.Covers(picture)) << "picture " << i;
+        EXPECT_GT(picture.right - picture.left, size.h * 0.3f) << "grown to the height";
+        picturesRight = std::max(picturesRight, picture.right);
+      }
+      std::vector<Box> column = {OnScreen(board->solutionsBg->GetNode(), {80, 56}, {80, 76}), OnScreen(board->hintBtn),
+                                 OnScreen(board->deleteBtn), OnScreen(board->askFriendBtn)};
+      for (auto* slot : board->solutions) column.push_back(OnScreen(slot->GetNode()));
+      for (auto* tile : board->letterDesps) column.push_back(OnScreen(tile->GetNode()));
+      for (const Box& piece : column) {
+        EXPECT_TRUE(screen.Covers(piece));
+        EXPECT_GT(piece.left, picturesRight) << "beside the pictures";
+      }
+      board->tutor4();
+      Box panel = OnScreen(board->tutor->Find("tutor 4"));
+      EXPECT_TRUE(screen.Covers(panel));
+      for (auto* tile : board->letterDesps) EXPECT_FALSE(panel.Overlaps(OnScreen(tile->GetNode())));
+      EXPECT_FALSE(panel.Overlaps(OnScreen(board->askFriendBtn)));
+      board->release();
+    }
+  }
+  rt.SetScreen({1080, 1920});
+  rt.Frame();
+  ASSERT_TRUE(Open("SOL"));
+  EXPECT_FLOAT_EQ(board->LettersParent->LocalScale().x, 1) << "back to one column";
+  EXPECT_FLOAT_EQ(board->_4Pics->AnchoredPosition().x, 0);
+}

@@ -71,7 +71,21 @@ _FAMILIES = {
     "police": "1f693 1f694",
     "taxi": "1f695 1f696",
 }
+# Single code points that draw what a joined sequence draws too: a family, couples.
+_COMPOSITES = {
+    "1f46a": "1f9d1 1f9d2", "1f46b": "1f9d1", "1f46c": "1f9d1", "1f46d": "1f9d1",
+    "1f491": "1f9d1 2764", "1f48f": "1f9d1 1f48b",
+}
 _FAMILY = {cp: name for name, cps in _FAMILIES.items() for cp in cps.split()}
+# Drawings of one thing that a level may still show together where its pool has nothing else:
+# an animal's face and the animal.
+_CLOSE_FAMILIES = {
+    "tiger": "1f42f 1f405", "cat": "1f431 1f408", "dog": "1f436 1f415 1f429 1f9ae", "horse": "1f434 1f40e",
+    "cow": "1f42e 1f404", "pig": "1f437 1f416", "mouse": "1f42d 1f401", "rabbit": "1f430 1f407",
+    "monkey": "1f435 1f412", "dragon": "1f432 1f409", "whale": "1f433 1f40b", "chick": "1f423 1f424 1f425",
+    "sheep": "1f40f 1f411", "camel": "1f42a 1f42b", "star": "2b50 1f31f",
+}
+_CLOSE_FAMILY = {cp: name for name, cps in _CLOSE_FAMILIES.items() for cp in cps.split()}
 _FLAG_PART = re.compile(r"1f1e[6-9a-f]|1f1f[0-9a-f]")
 
 
@@ -92,8 +106,9 @@ ICON_ALIASES = load_icon_aliases()
 NO_ALIASES = {}
 
 
-def emoji_subjects(hexcode):
-    """The emoji a drawing is made of, each reduced to its plain form."""
+def emoji_subjects(hexcode, close=False):
+    """The emoji a drawing is made of, each reduced to its plain form; close, an animal's face
+    and the animal too."""
     parts = hexcode.lower().split("-")
     if all(_FLAG_PART.fullmatch(p) for p in parts) or parts[0] == "1f3f4" and len(parts) > 2 and \
             parts[1].startswith("e00"):
@@ -104,9 +119,25 @@ def emoji_subjects(hexcode):
     for part in parts:
         if part == "200d" or part in _DROP:
             continue
-        part = _SAME.get(part, part)
-        subjects.add("e:" + _FAMILY.get(part, part))
+        for piece in _COMPOSITES.get(part, part).split():
+            piece = _SAME.get(piece, piece)
+            piece = _FAMILY.get(piece, piece)
+            subjects.add("e:" + (_CLOSE_FAMILY.get(piece, piece) if close else piece))
     return subjects or {"e:" + parts[0]}
+
+
+# Words of an icon's name that tell how it is drawn, not what it shows.
+_ICON_VIEWS = ("head", "face", "silhouette")
+
+
+def icon_kind(name):
+    """What an icon shows, from its name: the last word, singular ("gi-broad-dagger": dagger,
+    "gi-tiger-head": tiger, "gi-mushrooms": mushroom)."""
+    words = name[len(ICON_PREFIX):].split("-") if name.startswith(ICON_PREFIX) else name.split("-")
+    while len(words) > 1 and words[-1] in _ICON_VIEWS:
+        words.pop()
+    last = words[-1]
+    return last[:-1] if len(last) > 3 and last.endswith("s") and not last.endswith("ss") else last
 
 
 def source_names(source):
@@ -114,16 +145,21 @@ def source_names(source):
 
 
 def subjects_of(source, icon_alias=None):
-    """The subjects a picture source shows. An icon is a subject of its own, or, given icon_alias
-    (icon name -> emoji, as ICON_ALIASES), the emoji it draws too."""
+    """The subjects a picture source shows. An icon is a subject of its own. Given icon_alias (icon
+    name -> emoji, as ICON_ALIASES), the stricter view that a level keeps to where its pool allows:
+    an icon is the emoji it draws too or else what its name says it shows (two daggers are one
+    subject however they are drawn), and an animal's face is the animal."""
     aliases = NO_ALIASES if icon_alias is None else icon_alias
     subjects = set()
     for name in source_names(source):
         if name.startswith(ICON_PREFIX):
             emoji = aliases.get(name)
-            subjects |= emoji_subjects(emoji) if emoji else {"i:" + name[len(ICON_PREFIX):]}
+            if emoji:
+                subjects |= emoji_subjects(emoji, close=icon_alias is not None)
+            else:
+                subjects.add("i:" + (name[len(ICON_PREFIX):] if icon_alias is None else icon_kind(name)))
         else:
-            subjects |= emoji_subjects(strip_set(name))
+            subjects |= emoji_subjects(strip_set(name), close=icon_alias is not None)
     return frozenset(subjects)
 
 

@@ -36,9 +36,12 @@ def read_levels(path):
 
 def pick(levels, ids, count, seed):
     if count:
-        return random.Random(seed).sample(sorted(levels, key=int), count)
+        return random.Random(seed).sample(sorted(levels), count)
     chosen = []
     for text in ids:
+        if text in levels:  # a daily id, "00101-1"
+            chosen.append(text)
+            continue
         first, _, last = text.partition("-")
         for number in range(int(first), int(last or first) + 1):
             if str(number) in levels:

@@ -14,6 +14,9 @@ import unittest
 from pathlib import Path
 
 import artsets
+import credits
+import picturehash
+import wordforms
 from find_words import NEVER_PICTURED, WRONG_SENSE
 from make_catalogue import DAILY_GAP_DAYS, LONGEST_FROM, STARTERS, solution_of
 
@@ -53,6 +56,23 @@ def leap_year_dates():
 def shared_subject(pictures):
     subjects = [artsets.subjects_of(p) for p in pictures]
     return any(a & b for a, b in itertools.combinations(subjects, 2))
+
+
+def read_hashes():
+    lines = (ART / "picture-hashes.tsv").read_text(encoding="utf-8").splitlines()
+    return {name: picturehash.parse_hash(value) for name, value in
+            (line.split("\t") for line in lines if line and not line.startswith("#"))}
+
+
+def look_alike_levels(levels, hashes):
+    """Levels with two drawings that look nearly the same, as (id, art name, art name)."""
+    found = []
+    for level_id, _, _, pictures in levels:
+        for a, b in itertools.combinations(pictures.split(), 2):
+            for x, y in itertools.product(a.split("+"), b.split("+")):
+                if picturehash.near(hashes[x], hashes[y]):
+                    found.append((level_id, x, y))
+    return found
 
 
 def overlapping_levels(levels):
@@ -120,6 +140,16 @@ class CatalogueTest(unittest.TestCase):
         repeated = sorted({s for s in solutions if solutions.count(s) > 1})
         self.assertEqual(repeated, [])
 
+    def test_no_two_words_are_one_lemma(self):
+        # NIÑO and NIÑA, PERRO and PERRITO: a player meets the same word twice.
+        distinct = wordforms.load_distinct()
+        self.assertEqual(wordforms.lemma_repeats(list(self.words), distinct), [])
+        listed = {w for pair in distinct for w in pair}
+        self.assertEqual(sorted(listed - set(self.words)), [], "distinct_words.tsv names words not in words.tsv")
+
+    def test_no_level_shows_two_drawings_that_look_alike(self):
+        self.assertEqual(look_alike_levels(self.all, read_hashes()), [])
+
     def test_pictures_come_from_the_words_pool(self):
         # A daily puzzle may pair two single pictures of the pool on one card.
         for level_id, solution, _, pictures in self.all:
@@ -145,13 +175,14 @@ class CatalogueTest(unittest.TestCase):
         self.assertEqual(offending, [], "levels with a subject in two pictures")
 
     def test_an_icon_beside_the_emoji_it_draws_too_stays_rare(self):
-        # game-icons' cow beside the cow emoji: two drawings of one thing, allowed where a word
-        # has nothing else left, and kept to where the catalogue stands (7.6 % and 13.4 %).
+        # game-icons' cow beside the cow emoji, a tiger's face beside the tiger: two drawings of one
+        # thing, allowed only where a word has nothing else left, and kept to where the catalogue
+        # stands (14.7 % and 32.7 %).
         def doubled(pictures):
             subjects = [artsets.subjects_of(p, artsets.ICON_ALIASES) for p in pictures.split()]
             return any(a & b for a, b in itertools.combinations(subjects, 2))
         self.assertTrue(artsets.ICON_ALIASES, "art/icon-aliases.tsv")
-        for levels, most in ((self.main, 0.08), (self.daily, 0.14)):
+        for levels, most in ((self.main, 0.15), (self.daily, 0.33)):
             self.assertLessEqual(sum(doubled(level[3]) for level in levels) / len(levels), most)
 
     def test_no_two_levels_share_two_pictures(self):
@@ -179,6 +210,22 @@ class CatalogueTest(unittest.TestCase):
         for name in ("ATTRIBUTION.md", "LICENSE-CC-BY-4.0.txt", "LICENSE-CC-BY-SA-4.0.txt",
                      "LICENSE-CC-BY-3.0.txt", "LICENSE-Apache-2.0.txt", "LICENSE-MIT-Fluent.txt"):
             self.assertTrue((ART / name).is_file(), name)
+
+    def test_credits_are_those_of_the_art_in_use(self):
+        used = sorted(path.stem for path in ART.glob("*.svg"))
+        self.assertEqual((ART / "credits.txt").read_text(encoding="utf-8"),
+                         credits.credits_text(used, credits.read_authors()))
+
+    def test_picture_hashes_cover_the_art(self):
+        self.assertEqual(set(read_hashes()), {path.stem for path in ART.glob("*.svg")})
+
+    @unittest.skipUnless(shutil.which("rsvg-convert"), "drawing the art needs rsvg-convert (librsvg2-bin)")
+    def test_picture_hashes_are_those_of_the_files(self):
+        hashes = read_hashes()
+        for name in sorted(hashes)[::250]:
+            with self.subTest(art=name):
+                text = (ART / f"{name}.svg").read_text(encoding="utf-8")
+                self.assertEqual(picturehash.hash_of_svg(text), hashes[name])
 
     def test_art_files_are_svg_with_a_view_box(self):
         for path in ART.glob("*.svg"):
@@ -236,6 +283,9 @@ class SubjectTest(unittest.TestCase):
             ("1f3c3-200d-2642-fe0f", "1f3c3"),     # man running, person running
             ("1f436", "1f436+1f9b4"),              # dog alone and joined
             ("1f30d", "1f30e"),                    # the globe turned
+            ("1f46a", "1f468-200d-1f469-200d-1f467"),  # family, as one code point and joined
+            ("1f491", "1f469-200d-2764-fe0f-200d-1f468"),  # couple with heart, both ways
+            ("noto-1f46b", "noto-1f46d"),          # two people holding hands
         ]
         for a, b in same:
             with self.subTest(pair=(a, b)):
@@ -256,6 +306,63 @@ class SubjectTest(unittest.TestCase):
         daily = [["00101-1", "GATO", "", ""], ["00101-2", "SOL", "", ""],
                  ["00102-1", "GATO", "", ""], ["00102-2", "PAN", "", ""]]
         self.assertEqual(daily_repeats_within(daily, 180), [("GATO", "00101-1", "00102-1")])
+
+
+class WordFormsTest(unittest.TestCase):
+    def test_another_form_of_a_word_is_a_repeat(self):
+        for a, b in (("NIÑO", "NIÑA"), ("NOVIA", "NOVIO"), ("CEREAL", "CEREALES"), ("PERRO", "PERRITO"),
+                     ("BAILARIN", "BAILARINA"), ("CONEJO", "CONEJITO"), ("CUBO", "CUBITO"),
+                     ("CUCHARA", "CUCHARON"), ("FLOR", "FLORES"), ("OSO", "OSA")):
+            with self.subTest(pair=(a, b)):
+                self.assertEqual(wordforms.lemma_repeats([a, b], set()), [tuple(sorted((a, b)))])
+
+    def test_different_words_are_not(self):
+        for a, b in (("GATO", "PERRO"), ("SOL", "SAL"), ("MAR", "MARTE"), ("PAN", "PANDA")):
+            with self.subTest(pair=(a, b)):
+                self.assertEqual(wordforms.lemma_repeats([a, b], set()), [])
+
+    def test_a_listed_pair_of_different_words_is_allowed(self):
+        self.assertEqual(wordforms.lemma_repeats(["CASA", "CASO", "CASITA"], {frozenset(("CASA", "CASO"))}),
+                         [("CASA", "CASITA"), ("CASITA", "CASO")])
+
+
+@unittest.skipUnless(shutil.which("rsvg-convert"), "drawing the art needs rsvg-convert (librsvg2-bin)")
+class PictureHashTest(unittest.TestCase):
+    def hash(self, name):
+        return picturehash.hash_of_svg((ART / f"{name}.svg").read_text(encoding="utf-8"))
+
+    def test_near_copies_are_near_and_other_drawings_are_not(self):
+        square = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect x="{0}" y="2" width="5" ' \
+                 'height="6" fill="{1}"/></svg>'
+        left, left_grey, right = (picturehash.hash_of_svg(square.format(x, fill)) for x, fill in
+                                  ((1, "#000"), (1, "#222"), (4, "#000")))
+        self.assertTrue(picturehash.near(left, left_grey))
+        self.assertFalse(picturehash.near(left, right))
+
+    def test_a_damaged_png_is_refused(self):
+        with self.assertRaises(ValueError):
+            picturehash.png_grey(b"not a png")
+
+
+class CreditsTest(unittest.TestCase):
+    AUTHORS = {"anchor": ["Lorc"], "cat": ["Lorc"], "barn": ["Delapouite"], "bat": ["Delapouite", "Skoll"]}
+
+    def test_every_author_of_an_icon_in_use_is_named_once(self):
+        text = credits.credits_text(["gi-anchor", "gi-cat", "gi-bat", "1f431"], self.AUTHORS)
+        self.assertIn("game-icons.net, de Lorc, Delapouite, Skoll · CC BY 3.0 · "
+                      "https://creativecommons.org/licenses/by/3.0/", text)
+        self.assertIn("Twemoji, de Twitter", text)
+        self.assertNotIn("Noto", text)
+        self.assertNotIn("OpenMoji", text)
+
+    def test_openmoji_cards_are_marked_share_alike(self):
+        text = credits.credits_text(["openmoji-1f431"], self.AUTHORS)
+        self.assertIn("CC BY-SA 4.0 · https://creativecommons.org/licenses/by-sa/4.0/", text)
+        self.assertIn("se comparten con la misma licencia", text)
+
+    def test_an_icon_without_an_author_is_refused(self):
+        with self.assertRaisesRegex(KeyError, "gi-kraken"):
+            credits.credits_text(["gi-anchor", "gi-kraken"], self.AUTHORS)
 
 
 class SolutionTest(unittest.TestCase):

@@ -187,7 +187,10 @@ Catalogue ReadCatalogue(const std::filesystem::path& dir, const ArtLibrary& art,
     ReadCatalogueText(*text, file.string(), kind, art, rules, catalogue);
   }
   // Whole-catalogue rules only over sound lines, so that one bad line is not reported twice.
-  if (rules.contentRules && catalogue.errors.empty()) CheckContentRules(catalogue.levels, catalogue.errors);
+  if (rules.contentRules && catalogue.errors.empty()) {
+    ContentFacts facts = ReadContentFacts(dir, art.Dir(), catalogue.errors);
+    CheckContentRules(catalogue.levels, catalogue.errors, facts);
+  }
   return catalogue;
 }
 

@@ -1,8 +1,13 @@
 #include "tools/lumo-pack/ContentRules.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <map>
+#include <optional>
 #include <utility>
+
+#include "tools/lumo-pack/InputFile.h"
 
 namespace pack {
 namespace {
@@ -94,11 +99,21 @@ void AddEmojiSubjects(std::string_view code, std::set<std::string>& into) {
     into.insert("keycap:" + std::string(parts[0]));
     return;
   }
+  // Single code points that draw what a joined sequence draws too: a family, couples.
+  static const std::map<std::string_view, std::vector<std::string_view>> kComposites = {
+      {"1f46a", {"1f9d1", "1f9d2"}}, {"1f46b", {"1f9d1"}},         {"1f46c", {"1f9d1"}},
+      {"1f46d", {"1f9d1"}},          {"1f491", {"1f9d1", "2764"}}, {"1f48f", {"1f9d1", "1f48b"}},
+  };
   size_t before = into.size();
   for (std::string_view part : parts) {
     if (part == "200d" || IsModifier(part)) continue;
-    auto alias = Aliases().find(part);
-    into.insert("e:" + (alias == Aliases().end() ? std::string(part) : alias->second));
+    auto composite = kComposites.find(part);
+    std::vector<std::string_view> pieces =
+        composite == kComposites.end() ? std::vector<std::string_view>{part} : composite->second;
+    for (std::string_view piece : pieces) {
+      auto alias = Aliases().find(piece);
+      into.insert("e:" + (alias == Aliases().end() ? std::string(piece) : alias->second));
+    }
   }
   if (into.size() == before) into.insert("e:" + std::string(parts[0]));
 }
@@ -113,6 +128,80 @@ int CycleDay(std::string_view id) {
 
 std::string Where(const LevelEntry& level) { return level.file + ":" + std::to_string(level.line); }
 
+// Letters of a UTF-8 word (Ñ is two bytes, one letter).
+size_t Letters(std::string_view word) {
+  return static_cast<size_t>(std::count_if(word.begin(), word.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Lines of a small table file without its comments and empty lines, with their numbers.
+std::vector<std::pair<int, std::string_view>> TableLines(std::string_view text) {
+  std::vector<std::pair<int, std::string_view>> lines;
+  int number = 0;
+  for (std::string_view line : Split(text, '\n')) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    lines.emplace_back(number, line);
+  }
+  return lines;
+}
+
+std::optional<uint64_t> ParseHex64(std::string_view text) {
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.size() != 16 || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+void CheckLemmas(const std::vector<LevelEntry>& levels, const ContentFacts& facts, std::vector<std::string>& errors) {
+  std::map<std::string, std::vector<const LevelEntry*>> byRoot;
+  for (const LevelEntry& level : levels) {
+    if (level.kind != LevelKind::Main) continue;
+    for (const std::string& root : LemmaRoots(level.solution)) byRoot[root].push_back(&level);
+  }
+  std::set<std::pair<const LevelEntry*, const LevelEntry*>> reported;
+  for (const auto& [root, sharing] : byRoot) {
+    for (size_t a = 0; a < sharing.size(); ++a) {
+      for (size_t b = a + 1; b < sharing.size(); ++b) {
+        const LevelEntry* first = sharing[a];
+        const LevelEntry* second = sharing[b];
+        if (first->solution == second->solution) continue;  // reported as a repeated solution
+        auto pair = std::minmax(first->solution, second->solution);
+        if (facts.distinctWords.count({pair.first, pair.second}) || !reported.emplace(first, second).second) continue;
+        errors.push_back(Where(*second) + ": '" + second->solution + "' is another form of '" + first->solution +
+                         "' of main level " + first->id + " (" + Where(*first) +
+                         "); list different words in distinct_words.tsv");
+      }
+    }
+  }
+}
+
+void CheckLookAlikes(const LevelEntry& level, const ContentFacts& facts, std::vector<std::string>& errors) {
+  if (facts.hashes.empty()) return;
+  for (size_t a = 0; a < level.pictures.size(); ++a) {
+    for (size_t b = a + 1; b < level.pictures.size(); ++b) {
+      for (std::string_view x : Split(level.pictures[a], '+')) {
+        for (std::string_view y : Split(level.pictures[b], '+')) {
+          auto first = facts.hashes.find(x), second = facts.hashes.find(y);
+          if (first == facts.hashes.end() || second == facts.hashes.end()) {
+            errors.push_back(Where(level) + ": no picture hash for '" +
+                             std::string(first == facts.hashes.end() ? x : y) + "' in picture-hashes.tsv");
+            return;
+          }
+          int distance = HashDistance(first->second, second->second);
+          if (distance > kNearHashBits) continue;
+          errors.push_back(Where(level) + ": pictures '" + std::string(x) + "' and '" + std::string(y) +
+                           "' look alike (hashes " + std::to_string(distance) + " bits apart)");
+        }
+      }
+    }
+  }
+}
+
 std::string Joined(const std::set<std::string>& subjects) {
   std::string text;
   for (const std::string& subject : subjects)
@@ -121,6 +210,77 @@ std::string Joined(const std::set<std::string>& subjects) {
 }
 
 }  // namespace
+
+std::set<std::string> LemmaRoots(std::string_view solution) {
+  constexpr size_t kShortest = 3;
+  constexpr std::string_view kPlurals[] = {"ES", "S"};
+  constexpr std::string_view kDerived[] = {"ECITO", "ECITA", "CITO", "CITA", "ITO", "ITA", "ILLO",
+                                           "ILLA",  "AZO",   "AZA",  "ONA",  "ON",  "OTE"};
+  std::set<std::string> forms = {std::string(solution)};
+  for (std::string_view ending : kPlurals) {
+    if (EndsWith(solution, ending) && Letters(solution) - ending.size() >= kShortest)
+      forms.emplace(solution.substr(0, solution.size() - ending.size()));
+  }
+  std::set<std::string> stems = forms;
+  for (const std::string& form : forms) {
+    for (std::string_view ending : kDerived) {
+      if (EndsWith(form, ending) && Letters(form) - ending.size() >= kShortest)
+        stems.insert(form.substr(0, form.size() - ending.size()));
+    }
+  }
+  std::set<std::string> roots;
+  for (const std::string& stem : stems) {
+    bool gender = !stem.empty() && std::string_view("OAE").find(stem.back()) != std::string_view::npos;
+    roots.insert(gender && Letters(stem) >= kShortest ? stem.substr(0, stem.size() - 1) : stem);
+  }
+  return roots;
+}
+
+int HashDistance(const PictureHash& a, const PictureHash& b) {
+  return std::min(std::popcount(a.first ^ b.first), std::popcount(a.second ^ b.second));
+}
+
+ContentFacts ReadContentFacts(const std::filesystem::path& levelsDir, const std::filesystem::path& artDir,
+                              std::vector<std::string>& errors) {
+  ContentFacts facts;
+  const std::filesystem::path distinct = levelsDir / "distinct_words.tsv";
+  const std::filesystem::path hashes = artDir / "picture-hashes.tsv";
+  std::string error;
+  if (std::filesystem::exists(distinct)) {
+    std::string text = ReadInputFile(distinct, error).value_or("");
+    if (!error.empty()) errors.push_back(error);
+    for (auto [number, line] : TableLines(text)) {
+      std::vector<std::string_view> words = Split(line.substr(0, line.find('#')), ' ');
+      words.erase(std::remove(words.begin(), words.end(), std::string_view()), words.end());
+      if (words.size() != 2) {
+        errors.push_back(distinct.string() + ":" + std::to_string(number) + ": expected two words");
+        continue;
+      }
+      std::string first(words[0]), second(words[1]);
+      if (second < first) std::swap(first, second);
+      facts.distinctWords.emplace(std::move(first), std::move(second));
+    }
+  }
+  if (std::filesystem::exists(hashes)) {
+    error.clear();
+    std::string text = ReadInputFile(hashes, error).value_or("");
+    if (!error.empty()) errors.push_back(error);
+    for (auto [number, line] : TableLines(text)) {
+      std::vector<std::string_view> fields = Split(line, '\t');
+      std::optional<uint64_t> cosine, difference;
+      if (fields.size() == 2 && fields[1].size() == 32) {
+        cosine = ParseHex64(fields[1].substr(0, 16));
+        difference = ParseHex64(fields[1].substr(16));
+      }
+      if (!cosine || !difference) {
+        errors.push_back(hashes.string() + ":" + std::to_string(number) + ": expected an art name and 32 hex digits");
+        continue;
+      }
+      facts.hashes.emplace(std::string(fields[0]), PictureHash{*cosine, *difference});
+    }
+  }
+  return facts;
+}
 
 std::set<std::string> SubjectsOf(std::string_view source) {
   std::set<std::string> subjects;
@@ -137,7 +297,8 @@ std::set<std::string> SubjectsOf(std::string_view source) {
   return subjects;
 }
 
-void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::string>& errors) {
+void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::string>& errors,
+                       const ContentFacts& facts) {
   std::map<std::string, const LevelEntry*> mainWord;
   std::map<std::pair<std::set<std::string>, std::set<std::string>>, const LevelEntry*> pairOwner;
   std::map<std::string, std::vector<std::pair<int, const LevelEntry*>>> dailyDays;
@@ -153,6 +314,7 @@ void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::s
       dailyDays[level.solution].emplace_back(CycleDay(level.id), &level);
     }
 
+    CheckLookAlikes(level, facts, errors);
     std::vector<std::set<std::string>> keys;
     for (const std::string& picture : level.pictures) keys.push_back(SubjectsOf(picture));
     for (size_t a = 0; a < keys.size(); ++a) {
@@ -182,6 +344,8 @@ void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::s
       }
     }
   }
+
+  CheckLemmas(levels, facts, errors);
 
   constexpr int kCycleDays = 732;
   for (auto& [solution, days] : dailyDays) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/lumo-pack/Catalogue.h"
@@ -16,11 +20,35 @@ namespace pack {
 std::set<std::string> SubjectsOf(std::string_view source);
 
 inline constexpr int kDailyGapDays = 180;
+// Two drawings whose perceptual hashes differ in this many bits or fewer look alike.
+inline constexpr int kNearHashBits = 8;
+
+// The stems a solution (upper case, no accents, Ñ kept) shares with its other forms: the plural,
+// the other gender, a diminutive or an augmentative (NIÑA and NIÑO, PERRITO and PERRO).
+std::set<std::string> LemmaRoots(std::string_view solution);
+
+// A drawing's two perceptual hashes (by its cosine transform and by neighbour differences).
+using PictureHash = std::pair<uint64_t, uint64_t>;
+int HashDistance(const PictureHash& a, const PictureHash& b);
+
+// What the rules know beside the levels: pairs of main words that look like one lemma but are
+// different words (distinct_words.tsv), and each art name's hashes (art/picture-hashes.tsv).
+struct ContentFacts {
+  std::set<std::pair<std::string, std::string>> distinctWords;  // each pair sorted
+  std::map<std::string, PictureHash, std::less<>> hashes;
+};
+
+// Reads levels/distinct_words.tsv and art/picture-hashes.tsv; a missing file leaves its part
+// empty (no pair allowed, no drawing compared). Faults go to errors as file:line: messages.
+ContentFacts ReadContentFacts(const std::filesystem::path& levelsDir, const std::filesystem::path& artDir,
+                              std::vector<std::string>& errors);
 
 // The rules over the whole catalogue, one message per offending line (file:line: ...):
-// every main level has a word of its own, no level shows one subject in two pictures, no two
-// levels share more than one picture, and a daily word never comes back within kDailyGapDays
-// days round the two-year cycle.
-void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::string>& errors);
+// every main level has a word of its own and no two main words are one lemma, no level shows
+// one subject in two pictures nor two drawings that look alike, no two levels share more than
+// one picture, and a daily word never comes back within kDailyGapDays days round the two-year
+// cycle.
+void CheckContentRules(const std::vector<LevelEntry>& levels, std::vector<std::string>& errors,
+                       const ContentFacts& facts = {});
 
 }  // namespace pack

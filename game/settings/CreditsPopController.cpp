@@ -1,6 +1,11 @@
 #include "game/settings/CreditsPopController.h"
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Node.h"
 #include "game/services/MusicController.h"
@@ -20,7 +25,25 @@ const std::vector<Credit>& Credits() {
   return kCredits;
 }
 
-std::string CreditsText() {
+namespace {
+
+// A credits file is a few KB; anything far larger is not one.
+constexpr std::streamsize kMaxCreditsBytes = 64 * 1024;
+
+std::optional<std::string> ReadCreditsFile() {
+  std::string path = engine::Settings::Current().Get<std::string>("content.localDir", LUMO_BUILT_ASSETS_DIR "/levels") +
+                     "/credits.txt";
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  if (file) text.assign(std::istreambuf_iterator<char>(file), {});
+  if (!file.is_open() || text.empty() || text.size() > kMaxCreditsBytes || text.find('\0') != std::string::npos) {
+    engine::Log::Warning("credits: cannot use " + path + "; showing the short credits instead");
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::string ShortCredits() {
   std::string text;
   for (const Credit& credit : Credits()) {
     if (!text.empty()) text += "\n";
@@ -29,6 +52,10 @@ std::string CreditsText() {
   }
   return text;
 }
+
+}  // namespace
+
+std::string CreditsText() { return ReadCreditsFile().value_or(ShortCredits()); }
 
 void CreditsPopController::Show() {
   auto* page = Instance();

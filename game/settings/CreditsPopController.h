@@ -19,10 +19,13 @@ struct Credit {
   std::string_view licence;
 };
 
-// Every set the level pictures are drawn from, the icons, the font and the sounds. Attribution
-// licences ask that the players who see the pictures can read this.
+// Every set the level pictures are drawn from, the icons and the font, in short: what the pop-up
+// shows when the credits file cannot be read.
 const std::vector<Credit>& Credits();
-// The credits as the pop-up shows them: a paragraph each.
+// The credits as the pop-up shows them: the credits file beside the game's own level packages
+// (credits.txt in content.localDir, written by the content build from the art in use, naming every
+// author, what was changed and each licence with its link), or else Credits(), a paragraph each.
+// Attribution licences ask that the players who see the pictures can read this.
 std::string CreditsText();
 
 // The credits pop-up, opened from the settings pop-up's "Créditos" button.

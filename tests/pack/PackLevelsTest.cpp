@@ -276,3 +276,16 @@ TEST_F(PackLevelsTest, RefusesASaltOfAnotherFormWithoutShowingIt) {
 }
 
 }  // namespace
+
+TEST_F(PackLevelsTest, TheCreditsAndLicenceTextsGoBesideThePackages) {
+  UseCatalogueCopy();
+  WriteFile(options_.art / "credits.txt", "Dibujos de las pistas\n");
+  WriteFile(options_.art / "LICENSE-CC-BY-4.0.txt", "Attribution 4.0 International\n");
+  ASSERT_TRUE(PackLevels(options_).ok);
+  for (const fs::path& folder : {options_.localOut, options_.serverOut}) {
+    EXPECT_EQ(ReadFile(folder / "credits.txt"), "Dibujos de las pistas\n") << folder;
+    EXPECT_EQ(FilesIn(folder / "licences"),
+              (std::map<std::string, std::string>{{"LICENSE-CC-BY-4.0.txt", "Attribution 4.0 International\n"}}))
+        << folder;
+  }
+}

@@ -1,11 +1,17 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "DialogsFixture.h"
+#include "engine/core/Settings.h"
 #include "engine/ui/BackHandler.h"
 #include "engine/ui/Text.h"
 #include "game/settings/CreditsPopController.h"
 #include "game/settings/SettingPageController.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -40,14 +46,31 @@ TEST_F(CreditsPopTest, TheSettingsCreditsButtonOpensTheListOverTheSettings) {
   EXPECT_TRUE(settings->ActiveSelf()) << "closing the credits goes back to the settings";
 }
 
-TEST_F(CreditsPopTest, TheListNamesEverySetItsAuthorAndLicence) {
-  const std::string text = ListText();
+TEST_F(CreditsPopTest, TheListShowsTheCredits) { EXPECT_EQ(ListText(), game::CreditsText()); }
+
+TEST_F(CreditsPopTest, TheCreditsAreTheFileBesideTheGamesPackagesOrElseTheShortList) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("lumo-credits-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  engine::Settings::Current().Override("content.localDir", dir.string());
+
+  // No file: every set, its authors and licence, in short.
+  LogCapture log;
+  const std::string fallback = game::CreditsText();
   for (const char* expected : {"Twemoji", "Twitter, Inc", "CC BY 4.0", "Noto Emoji", "Google Inc.", "Apache 2.0",
                                "OpenMoji", "CC BY-SA 4.0", "Fluent Emoji Flat", "Microsoft Corporation", "MIT",
                                "game-icons.net", "Lorc, Delapouite", "CC BY 3.0", "Comfortaa", "SIL OFL 1.1"}) {
-    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_NE(fallback.find(expected), std::string::npos) << expected;
   }
-  EXPECT_EQ(text, game::CreditsText());
+  EXPECT_TRUE(log.Has("credits: cannot use " + (dir / "credits.txt").string()));
+
+  const std::string written = "game-icons.net, de Lorc, Delapouite, Skoll · CC BY 3.0 · https://example\n";
+  std::ofstream(dir / "credits.txt", std::ios::binary) << written;
+  EXPECT_EQ(game::CreditsText(), written);
+
+  std::ofstream(dir / "credits.txt", std::ios::binary) << std::string("UTF-16\0", 7);
+  EXPECT_EQ(game::CreditsText(), fallback) << "a damaged file is not shown";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

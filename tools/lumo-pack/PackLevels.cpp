@@ -104,6 +104,37 @@ class TemporaryFolder {
   fs::path path_;
 };
 
+// The credits of the art and the licence texts they name go beside the packages, so that every
+// package a client shows stays credited: art/credits.txt as credits.txt, art/LICENSE-*.txt into
+// licences/. An art folder without credits (a test catalogue) is said so and packed all the same.
+bool WriteCredits(const fs::path& art, const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_regular_file(art / "credits.txt", ec)) {
+    Log::Warning("lumo-pack: no credits.txt in " + art.string() + ": the packages in " + folder.string() +
+                 " go without their credits");
+    return true;
+  }
+  if (!MakeFolder(folder / "licences")) return false;
+  std::vector<std::pair<fs::path, fs::path>> copies = {{art / "credits.txt", folder / "credits.txt"}};
+  for (const fs::directory_entry& entry : fs::directory_iterator(art, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with("LICENSE-") && name.ends_with(".txt"))
+      copies.emplace_back(entry.path(), folder / "licences" / name);
+  }
+  if (ec) {
+    Log::Error("lumo-pack: cannot list " + art.string() + ": " + ec.message());
+    return false;
+  }
+  for (const auto& [from, to] : copies) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      Log::Error("lumo-pack: cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 PackResult PackLevels(const PackOptions& options) {
@@ -156,6 +187,9 @@ PackResult PackLevels(const PackOptions& options) {
     }
     ++(local ? result.local : result.server);
   }
+  if (!WriteCredits(options.art, options.localOut) ||
+      (!options.onlyLocal && !WriteCredits(options.art, options.serverOut)))
+    return result;
 
   result.rasterised = pictures.rasterised;
   result.reused = pictures.reused;

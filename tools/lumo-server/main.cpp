@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/lumo-server/ContentServer.h"
+#include "tools/lumo-server/CreditsFiles.h"
 #include "tools/lumo-server/ProgressTransfers.h"
 #include "tools/lumo-server/Records.h"
 #include "tools/lumo-server/Tracker.h"
@@ -24,7 +25,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lumo-server --dir DIR [--port N] [--host ADDRESS] [--tracker-dir DIR | --db URL] [--tracker-app ID]...\n"
-    "  --dir DIR          the folder of level packages, served at /lumo_es/assets_network/NAME\n"
+    "  --dir DIR          the folder of level packages, served at /lumo_es/assets_network/NAME, with\n"
+    "                     the art's credits at /lumo_es/credits.txt and its licences at\n"
+    "                     /lumo_es/licences/NAME.txt\n"
     "  --port N           the port (default: 8642; 0 picks a free one, named in the start line)\n"
     "  --host ADDRESS     the address to listen on (default: 127.0.0.1; 0.0.0.0 serves every interface)\n"
     "  --tracker-dir DIR  also records first-open reports, in DIR/tracker.db (SQLite, WAL):\n"
@@ -195,6 +198,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
   server::ContentServer contentServer(options, logLine);
   if (transfers) transfers->Serve(contentServer);
+  server::AddCreditsRoutes(contentServer, options.dir);
   if (!contentServer.Start()) {
     std::fprintf(stderr, "lumo-server: cannot listen on %s (in use, or not an address of this machine)\n",
                  Address(options.host, options.port).c_str());

@@ -51,9 +51,12 @@ class Client {
 // A route of its own that echoes what it took, on a server whose timeouts run on the test's clock.
 class RequestBodyTest : public ::testing::Test {
  protected:
-  RequestBodyTest() {
+  RequestBodyTest() { Start({}); }
+  void Start(std::vector<std::string> trustedProxies) {
+    if (contentServer) contentServer->Stop();
     folder.Write("00112233445566778899aabbccddeeff", "package");
     server::ContentServer::Options options;
+    options.trustedProxies = std::move(trustedProxies);
     options.dir = folder.path;
     options.port = 0;
     options.now = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms.load())); };
@@ -127,6 +130,33 @@ TEST_F(RequestBodyTest, ARouteThatTakesABodyGetsItWholeAndBounded) {
   contentServer->CheckDeadlines();
   std::string late = slow.ReadAll();
   EXPECT_TRUE(late.starts_with("HTTP/1.1 408 ")) << "a body takes no longer than a head: " << late.substr(0, 60);
+}
+
+// The address a handler is given: the connection's, or behind a proxy that is trusted, the one it
+// appended; an X-Forwarded-For from anyone else, or what lies left of the trusted hops, is no one's
+// word.
+TEST_F(RequestBodyTest, BehindATrustedProxyTheClientIsTheAddressItForwards) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "127.0.0.1"},
+      {"X-Forwarded-For: 203.0.113.5\r\n", "203.0.113.5"},
+      {"X-Forwarded-For: 198.51.100.1, 203.0.113.5\r\n", "203.0.113.5"},  // the left one may be forged
+      {"X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 2001:db8::7, 127.0.0.1\r\n", "2001:db8::7"},
+      {"X-Forwarded-For: not-an-address\r\n", "127.0.0.1"},
+  };
+  for (bool trusted : {false, true}) {
+    Start(trusted ? std::vector<std::string>{"127.0.0.1"} : std::vector<std::string>{});
+    for (const auto& [fields, client] : cases) {
+      {
+        std::lock_guard lock(mutex);
+        seen.clear();
+      }
+      std::string answer =
+          Exchange("POST /echo HTTP/1.1\r\nHost: a\r\n" + fields + "Content-Length: 1\r\nConnection: close\r\n\r\nx");
+      ASSERT_TRUE(answer.starts_with("HTTP/1.1 201 ")) << answer.substr(0, 60);
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(seen, std::vector<std::string>{(trusted ? client : "127.0.0.1") + " x"}) << fields;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/lumo-server/ContentServer.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -64,6 +66,11 @@ std::string Printable(std::string_view text) {
   return printable;
 }
 
+bool IsAddress(const std::string& text) {
+  unsigned char bytes[sizeof(in6_addr)];
+  return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
 HttpResponse NotAllowed(std::string allow) {
   HttpResponse response = HttpResponse::Empty(405);
   response.headers.emplace_back("Allow", std::move(allow));
@@ -90,6 +97,32 @@ void ContentServer::AddHandler(std::string method, std::string prefix, CallHandl
 void ContentServer::AddGetHandler(std::string prefix, TargetHandler handler) {
   AddHandler("GET", std::move(prefix),
              [handler = std::move(handler)](const Call& call) { return handler(call.target); });
+}
+
+std::string ContentServer::ClientOf(const HttpRequest& request) const {
+  auto trusted = [this](const std::string& address) {
+    return std::find(options_.trustedProxies.begin(), options_.trustedProxies.end(), address) !=
+           options_.trustedProxies.end();
+  };
+  std::string peer(request.peer);
+  if (!trusted(peer)) return peer;
+  // Each proxy appends the address it took the request from: read from the right, the first that
+  // is not a trusted proxy is the client; what lies left of it anyone may have written.
+  std::vector<std::string> hops;
+  for (const HeaderField& field : request.headers) {
+    if (!EqualsIgnoringCase(field.name, "X-Forwarded-For")) continue;
+    std::string_view list = field.value;
+    while (!list.empty()) {
+      size_t comma = list.find(',');
+      hops.emplace_back(Trimmed(list.substr(0, comma)));
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+  }
+  for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+    if (!IsAddress(*hop)) return peer;
+    if (!trusted(*hop)) return *hop;
+  }
+  return peer;
 }
 
 const ContentServer::Route* ContentServer::RouteOf(const HttpRequest& request) const {
@@ -132,8 +165,8 @@ HttpResponse ContentServer::Respond(const HttpRequest& request) {
   bool head = request.method == "HEAD";
   if (const Route* route = RouteOf(request)) {
     HttpResponse response;
-    response.deferred = [handler = &route->handler, target = std::string(request.path),
-                         peer = std::string(request.peer), body = std::string(request.body)] {
+    response.deferred = [handler = &route->handler, target = std::string(request.path), peer = ClientOf(request),
+                         body = std::string(request.body)] {
       Reply reply = (*handler)({target, peer, body});
       HttpResponse answer = HttpResponse::Text(reply.status, std::move(reply.body), std::move(reply.contentType));
       for (auto& field : reply.headers) answer.headers.push_back(std::move(field));

@@ -33,6 +33,9 @@ class ContentServer {
     HeadLimits limits;
     HttpTimeouts timeouts;
     std::function<HttpServer::Clock::time_point()> now;  // the clock of the timeouts; steady by default
+    // Proxies in front of the server (numeric addresses): for a request that comes through one, the
+    // client is the address it appended to X-Forwarded-For. Anyone else's X-Forwarded-For is ignored.
+    std::vector<std::string> trustedProxies;
   };
   // Takes each line of the server's log: one per request (method, path, status, bytes,
   // microseconds) and one per file that could not be read. Called from many threads at once.
@@ -46,7 +49,8 @@ class ContentServer {
     std::vector<std::pair<std::string, std::string>> headers;
   };
   // One request to a handler: the raw target (path and query as sent, at most a request line long),
-  // the client's numeric address and the body (empty for a route that takes none).
+  // the client's numeric address (behind a trusted proxy, the one it names) and the body (empty for
+  // a route that takes none).
   struct Call {
     std::string_view target;
     std::string_view peer;
@@ -90,6 +94,7 @@ class ContentServer {
   };
   void LogExchange(const HttpServer::Exchange& exchange);
   const Route* RouteOf(const HttpRequest& request) const;
+  std::string ClientOf(const HttpRequest& request) const;
 
   Options options_;
   LineSink log_;

@@ -40,6 +40,9 @@ constexpr const char* kUsage =
     "                     minute from one address are answered 429 for 10 minutes)\n"
     "  --db URL           keeps those records in PostgreSQL instead (postgresql://USER:PASSWORD@HOST/DB),\n"
     "                     so that several servers share them\n"
+    "  --trusted-proxy ADDRESS\n"
+    "                     a proxy in front of the server (repeatable): what comes through it counts as\n"
+    "                     from the address it appends to X-Forwarded-For (the count of wrong codes)\n"
     "  --tracker-app ID   an application id the tracker accepts, 5 to 64 of letters, digits and -._~\n"
     "                     (repeatable; default: lumo-palabras)\n"
     "  --help             show this text\n"
@@ -77,7 +80,7 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       continue;
     }
     if (arg != "--dir" && arg != "--port" && arg != "--host" && arg != "--tracker-dir" && arg != "--tracker-app" &&
-        arg != "--db") {
+        arg != "--db" && arg != "--trusted-proxy") {
       error = "unknown option: " + std::string(arg);
       return std::nullopt;
     }
@@ -90,6 +93,8 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       arguments.options.dir = value;
     } else if (arg == "--tracker-dir") {
       arguments.trackerDir = value;
+    } else if (arg == "--trusted-proxy") {
+      arguments.options.trustedProxies.emplace_back(value);
     } else if (arg == "--db") {
       arguments.database = value;
     } else if (arg == "--tracker-app") {

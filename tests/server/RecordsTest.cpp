@@ -128,7 +128,7 @@ TEST_P(RecordsTest, WhatIsNotAProgressDocumentIsRefusedAndNothingKept) {
     EXPECT_EQ(CodeIn(posted.body), "");
   }
   EXPECT_EQ(transfers.Post("/progressive", Document(1)).status, 404);
-  EXPECT_EQ(records->DeleteExpired(kStart + 10 * kWeek), 0);
+  EXPECT_EQ(records->DeleteExpired(kStart + 10 * kWeek, 60), 0);
 }
 
 TEST_P(RecordsTest, ADocumentExpiresAfterAWeekAndIsDeleted) {
@@ -166,6 +166,18 @@ TEST_P(RecordsTest, AnAddressThatGuessesWrongTwentyTimesInAMinuteIsRefusedForAWh
   EXPECT_EQ(transfers.Get("/progress/ABCDEFGHJK", "198.51.100.4").status, 404);
   now += 600;
   EXPECT_EQ(transfers.Get("/progress/" + code, "203.0.113.9").status, 200);
+
+  // Another server on the same records counts the same guesses.
+  std::string error;
+  auto elsewhere = place.Open(error);
+  ASSERT_NE(elsewhere, nullptr) << error;
+  server::ProgressTransfers other(elsewhere, {.now = [this] { return now.load(); }}, nullptr);
+  for (int guess = 0; guess < 10; ++guess) {
+    EXPECT_EQ(transfers.Get("/progress/ABCDEFGHJK", "198.51.100.8").status, 404);
+    EXPECT_EQ(other.Get("/progress/ABCDEFGHJK", "198.51.100.8").status, 404);
+  }
+  EXPECT_EQ(other.Get("/progress/ABCDEFGHJK", "198.51.100.8").status, 429);
+  EXPECT_EQ(transfers.Get("/progress/ABCDEFGHJK", "198.51.100.8").status, 429);
 
   // Twenty spread over more than a minute do not add up.
   for (int guess = 0; guess < 40; ++guess) {

@@ -73,10 +73,29 @@ class PostgresRecords final : public Records {
     return std::string(PQgetvalue(result.get(), 0, 0), size_t(PQgetlength(result.get(), 0, 0)));
   }
 
-  int64_t DeleteExpired(int64_t now) override {
-    std::string at = std::to_string(now);
+  int64_t DeleteExpired(int64_t now, int64_t guessWindowSeconds) override {
+    std::string at = std::to_string(now), window = std::to_string(guessWindowSeconds);
+    Run("DELETE FROM progress_guess WHERE locked_until <= $1 AND since <= $1 - $2", {at, window});
     Result result = Run("DELETE FROM progress_transfer WHERE expires_at <= $1", {at});
     return Ok(result, PGRES_COMMAND_OK) ? std::atoll(PQcmdTuples(result.get())) : -1;
+  }
+
+  int64_t CountWrongGuess(std::string_view address, int64_t now, int64_t windowSeconds) override {
+    std::string at = std::to_string(now), window = std::to_string(windowSeconds);
+    Result result = Run(kCountGuessPostgres, {address, at, window});
+    return Ok(result, PGRES_TUPLES_OK) && PQntuples(result.get()) == 1 ? Int(result, 0) : -1;
+  }
+
+  bool LockOut(std::string_view address, int64_t until) override {
+    std::string at = std::to_string(until);
+    Result result = Run("UPDATE progress_guess SET locked_until = $2, wrong = 0 WHERE address = $1", {address, at});
+    return Ok(result, PGRES_COMMAND_OK);
+  }
+
+  int64_t LockedUntil(std::string_view address) override {
+    Result result = Run("SELECT locked_until FROM progress_guess WHERE address = $1", {address});
+    if (!Ok(result, PGRES_TUPLES_OK)) return -1;
+    return PQntuples(result.get()) == 1 ? Int(result, 0) : 0;
   }
 
   // The tables, made when missing and checked when found.

@@ -2,7 +2,6 @@
 
 #include <sys/random.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "protocol/ProgressDocument.h"
@@ -84,11 +83,14 @@ ContentServer::Reply ProgressTransfers::Post(std::string_view target, std::strin
 ContentServer::Reply ProgressTransfers::Get(std::string_view target, std::string_view peer) {
   int64_t now = options_.now();
   DeleteExpiredNow(now);
-  std::string address(peer);
-  int64_t retryAfter = 0;
-  if (!MayGuess(address, now, retryAfter)) {
+  int64_t lockedUntil = records_->LockedUntil(peer);
+  if (lockedUntil < 0) {
+    if (log_) log_("progress: cannot read the wrong guesses");
+    return Error(500, "not readable");
+  }
+  if (lockedUntil > now) {
     Reply refused = Error(429, "too many wrong codes");
-    refused.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    refused.headers.emplace_back("Retry-After", std::to_string(lockedUntil - now));
     return refused;
   }
   auto code = protocol::NormalTransferCode(target.substr(kGetPath.size()));
@@ -99,42 +101,26 @@ ContentServer::Reply ProgressTransfers::Get(std::string_view target, std::string
     return Error(500, "not readable");
   }
   if (!document) {
-    CountWrongGuess(address, now);
+    CountWrongGuess(peer, now);
     return Error(404, "no such code");
   }
   return {200, std::move(*document)};
 }
 
-bool ProgressTransfers::MayGuess(const std::string& peer, int64_t now, int64_t& retryAfter) {
-  std::lock_guard lock(mutex_);
-  auto found = guesses_.find(peer);
-  if (found == guesses_.end() || found->second.lockedUntil <= now) return true;
-  retryAfter = found->second.lockedUntil - now;
-  return false;
-}
-
-void ProgressTransfers::CountWrongGuess(const std::string& peer, int64_t now) {
-  std::lock_guard lock(mutex_);
-  if (guesses_.size() >= options_.trackedAddresses && !guesses_.contains(peer)) {
-    // Addresses quiet for longest go first; one locked out stays while its lockout lasts.
-    auto oldest = std::min_element(guesses_.begin(), guesses_.end(), [now](const auto& a, const auto& b) {
-      auto rank = [now](const Guesses& g) { return std::pair(g.lockedUntil > now, g.lastSeen); };
-      return rank(a.second) < rank(b.second);
-    });
-    guesses_.erase(oldest);
+void ProgressTransfers::CountWrongGuess(std::string_view peer, int64_t now) {
+  int64_t wrong = records_->CountWrongGuess(peer, now, options_.guessWindowSeconds);
+  if (wrong < 0) {
+    if (log_) log_("progress: cannot count a wrong guess");
+    return;
   }
-  Guesses& guesses = guesses_[peer];
-  guesses.lastSeen = now;
-  while (!guesses.wrong.empty() && guesses.wrong.front() <= now - options_.guessWindowSeconds)
-    guesses.wrong.pop_front();
-  guesses.wrong.push_back(now);
-  if (guesses.wrong.size() >= options_.wrongGuesses) {
-    guesses.lockedUntil = now + options_.lockoutSeconds;
-    guesses.wrong.clear();
-    if (log_)
-      log_("progress: " + peer + " guessed " + std::to_string(options_.wrongGuesses) + " wrong codes; refused for " +
-           std::to_string(options_.lockoutSeconds) + " s");
+  if (static_cast<size_t>(wrong) < options_.wrongGuesses) return;
+  if (!records_->LockOut(peer, now + options_.lockoutSeconds)) {
+    if (log_) log_("progress: cannot refuse an address that guesses");
+    return;
   }
+  if (log_)
+    log_("progress: " + std::string(peer) + " guessed " + std::to_string(wrong) + " wrong codes; refused for " +
+         std::to_string(options_.lockoutSeconds) + " s");
 }
 
 void ProgressTransfers::DeleteExpiredNow(int64_t now) {
@@ -143,7 +129,7 @@ void ProgressTransfers::DeleteExpiredNow(int64_t now) {
     if (now < nextSweep_) return;
     nextSweep_ = now + kSweepSeconds;
   }
-  int64_t deleted = records_->DeleteExpired(now);
+  int64_t deleted = records_->DeleteExpired(now, options_.guessWindowSeconds);
   if (deleted > 0 && log_) log_("progress: deleted " + std::to_string(deleted) + " expired transfers");
   if (deleted < 0 && log_) log_("progress: cannot delete the expired transfers");
 }

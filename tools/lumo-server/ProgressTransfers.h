@@ -3,9 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +17,8 @@ namespace server {
 // Progress that follows a player to another device: POST /progress keeps a progress document and
 // answers {"code":"..."}, a code of random symbols; GET /progress/<code> answers the document once,
 // within a lifetime, and then forgets it. Nothing is readable without its code, and an address that
-// guesses wrong too often is refused (429) for a while. Thread-safe.
+// guesses wrong too often is refused (429) for a while, counted in the records so that every
+// server on them counts the same guesses. Thread-safe.
 class ProgressTransfers {
  public:
   struct Options {
@@ -43,22 +42,14 @@ class ProgressTransfers {
   Reply Get(std::string_view target, std::string_view peer);
 
  private:
-  struct Guesses {
-    std::deque<int64_t> wrong;  // times within the window
-    int64_t lockedUntil = 0;
-    int64_t lastSeen = 0;
-  };
   std::string NewCode();
-  // Whether the address may guess now.
-  bool MayGuess(const std::string& peer, int64_t now, int64_t& retryAfter);
-  void CountWrongGuess(const std::string& peer, int64_t now);
+  void CountWrongGuess(std::string_view peer, int64_t now);
   void DeleteExpiredNow(int64_t now);
 
   std::shared_ptr<Records> records_;
   Options options_;
   LineSink log_;
   std::mutex mutex_;
-  std::map<std::string, Guesses, std::less<>> guesses_;
   int64_t nextSweep_ = 0;
 };
 

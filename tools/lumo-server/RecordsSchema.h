@@ -52,7 +52,29 @@ inline const Table kTables[] = {
      "CREATE TABLE IF NOT EXISTS progress_transfer ("
      " code TEXT PRIMARY KEY NOT NULL, document TEXT NOT NULL, expires_at BIGINT NOT NULL)",
      {{"code", false}, {"document", false}, {"expires_at", true}}},
+    {"progress_guess",
+     "CREATE TABLE IF NOT EXISTS progress_guess ("
+     " address TEXT PRIMARY KEY NOT NULL, since INTEGER NOT NULL, wrong INTEGER NOT NULL,"
+     " locked_until INTEGER NOT NULL DEFAULT 0)",
+     "CREATE TABLE IF NOT EXISTS progress_guess ("
+     " address TEXT PRIMARY KEY NOT NULL, since BIGINT NOT NULL, wrong BIGINT NOT NULL,"
+     " locked_until BIGINT NOT NULL DEFAULT 0)",
+     {{"address", false}, {"since", true}, {"wrong", true}, {"locked_until", true}}},
 };
+
+// One wrong code: a count within its window grows, an older one starts again at now.
+inline constexpr const char* kCountGuessSqlite =
+    "INSERT INTO progress_guess (address, since, wrong) VALUES (?1, ?2, 1)"
+    " ON CONFLICT (address) DO UPDATE SET"
+    " wrong = CASE WHEN since > ?2 - ?3 THEN wrong + 1 ELSE 1 END,"
+    " since = CASE WHEN since > ?2 - ?3 THEN since ELSE ?2 END"
+    " RETURNING wrong";
+inline constexpr const char* kCountGuessPostgres =
+    "INSERT INTO progress_guess (address, since, wrong) VALUES ($1, $2, 1)"
+    " ON CONFLICT (address) DO UPDATE SET"
+    " wrong = CASE WHEN progress_guess.since > $2 - $3 THEN progress_guess.wrong + 1 ELSE 1 END,"
+    " since = CASE WHEN progress_guess.since > $2 - $3 THEN progress_guess.since ELSE $2 END"
+    " RETURNING wrong";
 
 inline bool SameShape(const std::vector<Column>& found, const Table& table) {
   if (found.size() != table.columns.size()) return false;

@@ -129,12 +129,48 @@ class SqliteRecords final : public Records {
     return document;
   }
 
-  int64_t DeleteExpired(int64_t now) override {
+  int64_t DeleteExpired(int64_t now, int64_t guessWindowSeconds) override {
     std::lock_guard lock(mutex_);
+    Statement guesses(db_, "DELETE FROM progress_guess WHERE locked_until <= ?1 AND since <= ?1 - ?2");
+    if (guesses) {
+      guesses.Bind(1, now);
+      guesses.Bind(2, guessWindowSeconds);
+      guesses.Step();
+    }
     Statement remove(db_, "DELETE FROM progress_transfer WHERE expires_at <= ?1");
     if (!remove) return -1;
     remove.Bind(1, now);
     return remove.Step() == SQLITE_DONE ? sqlite3_changes64(db_) : -1;
+  }
+
+  int64_t CountWrongGuess(std::string_view address, int64_t now, int64_t windowSeconds) override {
+    std::lock_guard lock(mutex_);
+    Statement count(db_, kCountGuessSqlite);
+    if (!count) return -1;
+    count.Bind(1, address);
+    count.Bind(2, now);
+    count.Bind(3, windowSeconds);
+    if (count.Step() != SQLITE_ROW) return -1;
+    int64_t wrong = count.Int(0);
+    return count.Step() == SQLITE_DONE ? wrong : -1;
+  }
+
+  bool LockOut(std::string_view address, int64_t until) override {
+    std::lock_guard lock(mutex_);
+    Statement lockOut(db_, "UPDATE progress_guess SET locked_until = ?2, wrong = 0 WHERE address = ?1");
+    if (!lockOut) return false;
+    lockOut.Bind(1, address);
+    lockOut.Bind(2, until);
+    return lockOut.Step() == SQLITE_DONE;
+  }
+
+  int64_t LockedUntil(std::string_view address) override {
+    std::lock_guard lock(mutex_);
+    Statement locked(db_, "SELECT locked_until FROM progress_guess WHERE address = ?1");
+    if (!locked) return -1;
+    locked.Bind(1, address);
+    int step = locked.Step();
+    return step == SQLITE_ROW ? locked.Int(0) : step == SQLITE_DONE ? 0 : -1;
   }
 
  private:

@@ -564,7 +564,9 @@ void SdlPainter::Fan(SDL_Texture* texture, std::span<const Vec2> local, std::spa
   vertices_.clear();
   indices_.clear();
   for (size_t i = 0; i < local.size(); ++i) {
-    vertices_.push_back({ToSdl(world.Apply(local[i])), tint, {uv[i].x, uv[i].y}});
+    // SDL refuses the whole call for a coordinate a rounding step outside the texture.
+    SDL_FPoint at{std::clamp(uv[i].x, 0.f, 1.f), std::clamp(uv[i].y, 0.f, 1.f)};
+    vertices_.push_back({ToSdl(world.Apply(local[i])), tint, at});
     if (i >= 2) indices_.insert(indices_.end(), {0, int(i) - 1, int(i)});
   }
   Geometry(texture);
@@ -669,9 +671,11 @@ void SdlPainter::Batch(const SdlAtlas::Region& region, SDL_BlendMode blend, std:
   int pageWidth = 1, pageHeight = 1;
   if (region.page) SDL_QueryTexture(region.page, nullptr, nullptr, &pageWidth, &pageHeight);
   int first = int(batchVertices_.size());
+  // SDL refuses the whole call for a coordinate a rounding step past the texture.
+  auto inside = [](float fraction) { return std::clamp(fraction, 0.f, 1.f); };
   for (SDL_Vertex v : vertices) {
-    v.tex_coord = {(region.at.x + v.tex_coord.x * region.at.w) / float(pageWidth),
-                   (region.at.y + v.tex_coord.y * region.at.h) / float(pageHeight)};
+    v.tex_coord = {inside((region.at.x + v.tex_coord.x * region.at.w) / float(pageWidth)),
+                   inside((region.at.y + v.tex_coord.y * region.at.h) / float(pageHeight))};
     batchVertices_.push_back(v);
   }
   for (int i : indices) batchIndices_.push_back(first + i);

@@ -41,12 +41,13 @@ json Sprite(const std::string& sprite, json extra = json::object()) {
   return {image};
 }
 
-std::shared_ptr<engine::Picture> Gradient(int side, uint8_t blue) {
+std::shared_ptr<engine::Picture> Gradient(int width, int height, uint8_t blue) {
   auto picture = std::make_shared<engine::Picture>();
-  picture->width = picture->height = side;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x)
-      picture->rgba.insert(picture->rgba.end(), {uint8_t(x * 255 / side), uint8_t(y * 255 / side), blue, 255});
+  picture->width = width;
+  picture->height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture->rgba.insert(picture->rgba.end(), {uint8_t(x * 255 / width), uint8_t(y * 255 / height), blue, 255});
   return picture;
 }
 
@@ -146,7 +147,7 @@ TEST_F(SdlGpuPainter, BatchedDrawingDrawsWhatPlainDrawingDrawsInAFewCalls) {
          Box("turned", 250, 120, 64, 64, Sprite("coin"), {{"rotation", 30}}),
          Box("timer", 120, 100, 80, 80,
              Sprite("coin", {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.6}}))});
-  rt.Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(Gradient(96, 90));
+  rt.Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(Gradient(96, 96, 90));
   ExpectSameAsPlain();
   // The background from its own texture and the picture, both opaque and large, unblended; the
   // rest blended in one batch around the picture.
@@ -165,9 +166,35 @@ TEST_F(SdlGpuPainter, PicturesBeyondTheAtlasAreDrawnFromTheirOwn) {
         Box("p" + std::to_string(i), float(i % 6) * 60, float(i / 6) * 60, 70, 70, {{{"type", "RawImage"}}}));
   Build(boxes);
   for (int i = 0; i < kPictures; ++i)
-    rt.Find("ui/p" + std::to_string(i))->GetComponent<engine::RawImage>()->Texture(Gradient(kSide, uint8_t(i * 7)));
+    rt.Find("ui/p" + std::to_string(i))
+        ->GetComponent<engine::RawImage>()
+        ->Texture(Gradient(kSide, kSide, uint8_t(i * 7)));
   ExpectSameAsPlain();
   EXPECT_GT(renderer_->DrawCalls(), 2);
+}
+
+// Textures larger than the atlas takes, at their own size and at odd ones, and partly hidden: the
+// texture coordinates of the far edge of what is left of them must not round past the texture,
+// which SDL refuses.
+TEST_F(SdlGpuPainter, TexturesTooLargeForTheAtlasAreDrawnFromTheirOwnAtAnySize) {
+  struct Case {
+    int width, height;
+    float x, y, w, h;
+  };
+  const Case cases[] = {{587, 223, -100, 20, 587, 223}, {613, 229, -50, 250, 397, 131}, {700, 77, -150, 300, 533, 59}};
+  json boxes = json::array();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    boxes.push_back(Box("p" + std::to_string(i), c.x, c.y, c.w, c.h, {{{"type", "RawImage"}}}));
+  }
+  // Hides the top 27 rows of the first: what is left starts at an odd fraction of it.
+  boxes.push_back(Box("cover", 0, 216, 300, 27, Sprite("white")));
+  Build(boxes);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    rt.Find("ui/p" + std::to_string(i))
+        ->GetComponent<engine::RawImage>()
+        ->Texture(Gradient(cases[i].width, cases[i].height, 200));
+  ExpectSameAsPlain();
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ namespace {
 
 constexpr double kStepRest = 1, kIdleRest = 2;
 constexpr float kFirstRetryWait = 0.5f, kShortestRetryWait = 1, kLongestRetryWait = 20;
+// Far above the largest level package (a few hundred KB): a longer answer is no package, and is
+// dropped as it comes instead of growing the game's memory.
+constexpr size_t kMaxPackageBytes = size_t{4} << 20;
 
 struct ClassState {
   uint64_t generation = 0;
@@ -51,6 +54,7 @@ engine::HttpOptions DownloadOptions() {
   engine::HttpOptions options;
   options.connectTimeoutSeconds = settings.Get<double>("content.connectTimeoutSeconds", options.connectTimeoutSeconds);
   options.timeoutSeconds = settings.Get<double>("content.timeoutSeconds", options.timeoutSeconds);
+  options.maxBodyBytes = kMaxPackageBytes;
   return options;
 }
 

@@ -99,6 +99,7 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
       {"404", TestContentServer::Answer{404, "", {}}, true},
       {"500", TestContentServer::Answer{500, "oops", {}}, true},
       {"slower than the time-out", TestContentServer::Answer{200, whole, std::chrono::milliseconds(1500)}, true},
+      {"longer than any package", TestContentServer::Answer{200, std::string(5 << 20, 'x'), {}}, true},
       {"truncated package", TestContentServer::Answer{200, whole.substr(0, whole.size() / 2), {}}, false},
       {"no Data", TestContentServer::Answer{200, without("Data"), {}}, false},
       {"Data that is no level", TestContentServer::Answer{200, replaced("Data", "[1, 2"), {}}, false},

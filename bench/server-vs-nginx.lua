@@ -17,9 +17,11 @@ function request()
   return wrk.format("GET", "/lumo_es/assets_network/" .. names[math.random(#names)])
 end
 
--- One line for the script: requests a second, the slowest request in ms, failed requests.
+-- One line for the script: requests a second, the slowest request in ms, requests that failed,
+-- answers other than 2xx and 3xx, and the requests made.
 function done(summary, latency, requests)
   local e = summary.errors
-  local failed = e.connect + e.read + e.write + e.status + e.timeout
-  io.write(string.format("result %.0f %.2f %d\n", summary.requests / summary.duration * 1e6, latency.max / 1000, failed))
+  local failed = e.connect + e.read + e.write + e.timeout
+  io.write(string.format("result %.0f %.2f %d %d %d\n", summary.requests / summary.duration * 1e6, latency.max / 1000,
+    failed, e.status, summary.requests))
 end

@@ -46,8 +46,8 @@ void Check(const server::HttpResponse& response) {
     Check(response.deferred());
     return;
   }
-  if (response.body && (response.offset > response.body->size() ||
-                        response.length > response.body->size() - response.offset)) {
+  uint64_t size = response.body ? response.body->size() : response.file ? response.file->Size() : 0;
+  if ((response.body || response.file) && (response.offset > size || response.length > size - response.offset)) {
     std::abort();  // an answer past the end of its bytes
   }
 }

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -208,28 +210,60 @@ TEST_F(ContentServerTest, ServesAPackageWithHeadersForACdn) {
   ASSERT_TRUE(range);
   EXPECT_EQ(range->status, 206);
   EXPECT_EQ(range->body, package.substr(10, 10));
+
+  // Every answer is dated by the wall clock, to the second.
+  std::string date = get->get_header_value("Date");
+  tm parsed{};
+  ASSERT_NE(strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parsed), nullptr) << date;
+  EXPECT_LE(std::abs(timegm(&parsed) - time(nullptr)), 5) << date;
+  EXPECT_NE(Raw("GET / HTTP/1.1\r\n\r\n").find("\r\nDate: "), std::string::npos) << "a refusal too";
+
+  std::string later = Raw("GET " + kPath + " HTTP/1.2\r\nHost: a\r\nConnection: close\r\n\r\n");
+  EXPECT_TRUE(later.starts_with("HTTP/1.1 200 ")) << "a later HTTP/1 is answered as 1.1";
+  EXPECT_TRUE(Body(later) == package);
 }
 
-TEST_F(ContentServerTest, AnswersAMatchingIfNoneMatchWithNotModified) {
+// If-Match is compared strongly and comes first (412); a matching If-None-Match is 304.
+TEST_F(ContentServerTest, AnswersConditionalRequests) {
   auto client = Client();
   std::string etag = client.Get(kPath)->get_header_value("ETag");
   struct Case {
-    std::string ifNoneMatch;
+    httplib::Headers fields;
     int status;
   };
   const Case kCases[] = {
-      {etag, 304}, {"W/" + etag, 304}, {"\"stale\", " + etag, 304}, {"*", 304}, {"\"stale\"", 200}, {"", 200},
+      {{{"If-None-Match", etag}}, 304},
+      {{{"If-None-Match", "W/" + etag}}, 304},
+      {{{"If-None-Match", "\"stale\", " + etag}}, 304},
+      {{{"If-None-Match", "*"}}, 304},
+      {{{"If-None-Match", "\"stale\""}}, 200},
+      {{{"If-None-Match", ""}}, 200},
+      {{{"If-Match", etag}}, 200},
+      {{{"If-Match", "\"other\", " + etag}}, 200},
+      {{{"If-Match", "*"}}, 200},
+      {{{"If-Match", "\"other\""}}, 412},
+      {{{"If-Match", "W/" + etag}}, 412},
+      {{{"If-Match", "\"other\""}, {"If-None-Match", etag}}, 412},
+      {{{"If-Match", etag}, {"If-None-Match", etag}}, 304},
+      {{{"If-Match", "\"other\""}, {"Range", "bytes=0-9"}}, 412},
   };
-  for (const auto& [ifNoneMatch, status] : kCases) {
-    auto result = client.Get(kPath, {{"If-None-Match", ifNoneMatch}});
-    ASSERT_TRUE(result) << ifNoneMatch;
-    EXPECT_EQ(result->status, status) << ifNoneMatch;
+  for (const auto& [fields, status] : kCases) {
+    std::string named = fields.begin()->first + ": " + fields.begin()->second;
+    auto result = client.Get(kPath, fields);
+    ASSERT_TRUE(result) << named;
+    EXPECT_EQ(result->status, status) << named;
+    if (status == 412) {
+      EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store") << named;
+    }
     if (status != 304) continue;
     EXPECT_EQ(result->body, "");
     EXPECT_FALSE(result->has_header("Content-Length"));
     EXPECT_EQ(result->get_header_value("ETag"), etag);
     EXPECT_EQ(result->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
   }
+  auto missing = client.Get("/lumo_es/assets_network/0123456789abcdef0123456789abcde0", {{"If-Match", "*"}});
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404) << "no precondition on what is not there";
 }
 
 TEST_F(ContentServerTest, ServesARebuiltPackageAfresh) {
@@ -534,7 +568,21 @@ TEST_F(ContentServerTest, PastTheCapTheLongestWaitingConnectionMakesRoom) {
   ASSERT_TRUE(normal.Send("GET " + kPath + " HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_TRUE(Body(normal.ReadResponse()) == package);
   EXPECT_LE(contentServer->OpenConnections(), 40u);
-  EXPECT_TRUE(slow.front()->Closed()) << "the first to wait went first";
+  bool closedFront = slow.front()->Closed();
+  EXPECT_TRUE(closedFront) << "the first to wait went first";
+  if (!closedFront) {
+    auto count = contentServer->Count();
+    int closedCount = 0;
+    std::string which;
+    for (size_t i = 0; i < slow.size(); ++i)
+      if (slow[i]->Closed()) {
+        ++closedCount;
+      } else
+        which += std::to_string(i) + " ";
+    fprintf(stderr, "DEBUG open=%zu waiting=%zu receiving=%zu answering=%zu closing=%zu closed=%d open: %s\n",
+            contentServer->OpenConnections(), count.waiting, count.receiving, count.answering, count.closing,
+            closedCount, which.c_str());
+  }
 }
 
 // A name that is a link leads nowhere outside the folder, and only ever to a regular file.
@@ -544,20 +592,29 @@ TEST_F(ContentServerTest, ServesRegularFilesOnlyAndNoLinkOutOfTheFolder) {
   const std::string kPrefix = "/lumo_es/assets_network/";
   const std::string kOut = "00000000000000000000000000000001", kUp = "00000000000000000000000000000002",
                     kEtc = "00000000000000000000000000000003", kIn = "00000000000000000000000000000004",
-                    kFifo = "00000000000000000000000000000005", kDir = "00000000000000000000000000000006";
+                    kFifo = "00000000000000000000000000000005", kDir = "00000000000000000000000000000006",
+                    kAbsIn = "00000000000000000000000000000007", kAbsBack = "00000000000000000000000000000008",
+                    kAbsChain = "00000000000000000000000000000009";
   std::filesystem::create_symlink(outside.path / "secret", folder.path / kOut);
+  std::filesystem::create_symlink(folder.path / kName, folder.path / kAbsIn);
+  std::filesystem::create_symlink(folder.path / kIn, folder.path / kAbsChain);
+  std::filesystem::create_symlink(folder.path.string() + "/../" + outside.path.filename().string() + "/secret",
+                                  folder.path / kAbsBack);
   std::filesystem::create_symlink("../" + outside.path.filename().string() + "/secret", folder.path / kUp);
   std::filesystem::create_symlink("/etc/passwd", folder.path / kEtc);
   std::filesystem::create_symlink(kName, folder.path / kIn);
   ASSERT_EQ(mkfifo((folder.path / kFifo).c_str(), 0600), 0);
   std::filesystem::create_directory_symlink("fedcba9876543210fedcba9876543210", folder.path / kDir);
-  for (const std::string& name : {kOut, kUp, kEtc, kFifo, kDir}) {
+  for (const std::string& name : {kOut, kUp, kEtc, kFifo, kDir, kAbsBack}) {
     std::string response = RawGet(kPrefix + name);
     EXPECT_TRUE(response.starts_with("HTTP/1.1 404 ")) << name << "\n" << response.substr(0, 200);
   }
-  std::string inside = RawGet(kPrefix + kIn);
-  EXPECT_TRUE(inside.starts_with("HTTP/1.1 200 ")) << "a link that stays inside the folder";
-  EXPECT_TRUE(Body(inside) == package);
+  // A link that stays inside the folder, relative or absolute, or one leading to another.
+  for (const std::string& name : {kIn, kAbsIn, kAbsChain}) {
+    std::string inside = RawGet(kPrefix + name);
+    EXPECT_TRUE(inside.starts_with("HTTP/1.1 200 ")) << name;
+    EXPECT_TRUE(Body(inside) == package) << name;
+  }
 }
 
 // A folder rebuilt aside and moved in whole is served from then on.

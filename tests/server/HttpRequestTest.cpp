@@ -40,6 +40,19 @@ TEST(HttpRequest, ParsesAHeadAndWhatFollowsIt) {
   EXPECT_EQ(absolute.request.path, "/lumo_es/a?b");
 }
 
+// Every form of Host a client may send, and a later HTTP/1 minor version read as 1.1.
+TEST(HttpRequest, TakesEveryHostFormAndALaterMinorVersion) {
+  for (std::string host :
+       {"", "a", "cdn.example:8642", "127.0.0.1", "[::1]:80", "[v1.fe]", "a%2Db!$&'()*+,;=-._~", "a:"}) {
+    ParsedHead parsed = ParseRequestHead("GET /x HTTP/1.1\r\nHost: " + host + "\r\n\r\n", {});
+    EXPECT_EQ(parsed.state, State::Complete) << host;
+  }
+  ParsedHead later = ParseRequestHead("GET /x HTTP/1.2\r\nHost: a\r\n\r\n", {});
+  ASSERT_EQ(later.state, State::Complete);
+  EXPECT_EQ(later.request.minorVersion, 1);
+  EXPECT_TRUE(later.request.keepAlive);
+}
+
 TEST(HttpRequest, WaitsForTheWholeHead) {
   const std::string head = "GET /x HTTP/1.1\r\nHost: a\r\n\r\n";
   for (size_t cut = 0; cut < head.size(); ++cut) {
@@ -61,11 +74,18 @@ TEST(HttpRequest, RefusesWhatIsNotARequest) {
       {"GET /\xc3\xb1 HTTP/1.1\r\nHost: a\r\n\r\n", 400},
       {"GET x HTTP/1.1\r\nHost: a\r\n\r\n", 400},
       {"GET http:///x HTTP/1.1\r\nHost: a\r\n\r\n", 400},
-      {"GET /x HTTP/1.2\r\nHost: a\r\n\r\n", 505},
       {"GET /x HTTP/2.0\r\nHost: a\r\n\r\n", 505},
       {"GET /x HTTX/1.1\r\nHost: a\r\n\r\n", 400},
-      {"GET /x HTTP/1.1\r\n\r\n", 400},                                 // no Host
-      {"GET /x HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},           // two
+      {"GET /x HTTP/1.1\r\n\r\n", 400},                        // no Host
+      {"GET /x HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},  // two
+      {"GET /x HTTP/1.1\r\nHost: a b\r\n\r\n", 400},           // not a host name
+      {"GET /x HTTP/1.1\r\nHost: a/b\r\n\r\n", 400},
+      {"GET /x HTTP/1.1\r\nHost: u@a\r\n\r\n", 400},
+      {"GET /x HTTP/1.1\r\nHost: a:8x\r\n\r\n", 400},
+      {"GET /x HTTP/1.1\r\nHost: a%4\r\n\r\n", 400},
+      {"GET /x HTTP/1.1\r\nHost: [::1\r\n\r\n", 400},
+      {"GET /x HTTP/1.1\r\nHost: [::1]x\r\n\r\n", 400},
+      {"GET /x HTTP/1.0\r\nHost: \xc3\xb1\r\n\r\n", 400},
       {"GET /x HTTP/1.1\r\nHost: a\r\n folded\r\n\r\n", 400},           // obsolete folding
       {"GET /x HTTP/1.1\r\nHost : a\r\n\r\n", 400},                     // blank before the colon
       {"GET /x HTTP/1.1\r\nHost a\r\n\r\n", 400},                       // no colon

@@ -12,53 +12,65 @@ using server::PackageCache;
 
 namespace {
 
-TEST(PackageCache, StaysWithinItsBudgetAndServesEveryFile) {
+// The bytes a package's open file holds now.
+std::string Bytes(const server::Package& package) {
+  std::string bytes(package.file->Size(), '\0');
+  EXPECT_EQ(::pread(package.file->Fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  return bytes;
+}
+
+TEST(PackageCache, ServesEveryFileKeepingOnlyItsTag) {
   TempFolder folder;
-  for (unsigned i = 0; i < 4; ++i) folder.Write("p" + std::to_string(i), SomeBytes(1000, i));
-  folder.Write("big", SomeBytes(3000, 9));
-  PackageCache cache(folder.path, 2500);
+  for (unsigned i = 0; i < 4; ++i) folder.Write("p" + std::to_string(i), SomeBytes(1000 + i, i));
+  folder.Write("empty", "");
+  PackageCache cache(folder.path);
   std::string error;
   for (int round = 0; round < 2; ++round) {
     for (unsigned i = 0; i < 4; ++i) {
       auto package = cache.Get("p" + std::to_string(i), error);
-      ASSERT_NE(package, nullptr) << error;
-      EXPECT_EQ(package->bytes, SomeBytes(1000, i));
-      EXPECT_LE(cache.CachedBytes(), 2500u);
+      ASSERT_TRUE(package) << error;
+      EXPECT_EQ(Bytes(*package), SomeBytes(1000 + i, i));
     }
   }
-  size_t before = cache.CachedBytes();
-  auto big = cache.Get("big", error);  // larger than the whole budget: served, not kept
-  ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big->bytes, SomeBytes(3000, 9));
-  EXPECT_EQ(cache.CachedBytes(), before);
+  auto empty = cache.Get("empty", error);
+  ASSERT_TRUE(empty) << error;
+  EXPECT_EQ(empty->file->Size(), 0u);
+  EXPECT_EQ(cache.TaggedFiles(), 5u);
 }
 
-TEST(PackageCache, ReadsAChangedFileAgainAndForgetsARemovedOne) {
+TEST(PackageCache, TagsAChangedFileAgainAndForgetsARemovedOne) {
   TempFolder folder;
   folder.Write("p", SomeBytes(1000, 1));
-  PackageCache cache(folder.path, 1 << 20);
+  PackageCache cache(folder.path);
   std::string error;
   auto first = cache.Get("p", error);
-  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first);
 
-  folder.Write("p", SomeBytes(1200, 2));
+  // Published as a package is: written aside and moved over the old one.
+  folder.Write("p.new", SomeBytes(1200, 2));
+  std::filesystem::rename(folder.path / "p.new", folder.path / "p");
   auto second = cache.Get("p", error);
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->bytes, SomeBytes(1200, 2));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Bytes(*second), SomeBytes(1200, 2));
   EXPECT_NE(second->etag, first->etag);
-  EXPECT_EQ(first->bytes, SomeBytes(1000, 1)) << "a response in flight keeps the bytes it started with";
+  EXPECT_EQ(Bytes(*first), SomeBytes(1000, 1)) << "a response in flight keeps the bytes it started with";
+
+  folder.Write("p", SomeBytes(1200, 3));  // rewritten in place, to the same size
+  auto third = cache.Get("p", error);
+  ASSERT_TRUE(third);
+  EXPECT_NE(third->etag, second->etag);
 
   std::filesystem::remove(folder.path / "p");
-  EXPECT_EQ(cache.Get("p", error), nullptr);
+  EXPECT_FALSE(cache.Get("p", error));
   EXPECT_EQ(error, "");
-  EXPECT_EQ(cache.CachedBytes(), 0u);
+  EXPECT_EQ(cache.TaggedFiles(), 0u);
 }
 
 TEST(PackageCache, TheTagIsOfTheContent) {
   TempFolder one, other;
   one.Write("p", SomeBytes(500, 3));
   other.Write("q", SomeBytes(500, 3));
-  PackageCache a(one.path, 1 << 20), b(other.path, 1 << 20);
+  PackageCache a(one.path), b(other.path);
   std::string error;
   auto tag = a.Get("p", error)->etag;
   EXPECT_EQ(tag, b.Get("q", error)->etag);
@@ -70,11 +82,11 @@ TEST(PackageCache, ReadsOnlyRegularFilesDirectlyInsideTheFolder) {
   outer.Write("secret", "outside");
   outer.Write("packages/sub/p", "nested");
   outer.Write("packages/p", "inside");
-  PackageCache cache(outer.path / "packages/", 1 << 20);  // a trailing separator changes nothing
+  PackageCache cache(outer.path / "packages/");  // a trailing separator changes nothing
   std::string error;
-  ASSERT_NE(cache.Get("p", error), nullptr);
+  ASSERT_TRUE(cache.Get("p", error));
   for (const char* name : {"../secret", "sub/p", "sub", "", ".", "..", "/etc/passwd", "./p"}) {
-    EXPECT_EQ(cache.Get(name, error), nullptr) << name;
+    EXPECT_FALSE(cache.Get(name, error)) << name;
     EXPECT_EQ(error, "") << name;
   }
 }
@@ -85,7 +97,7 @@ TEST(PackageCache, ReadsOnlyRegularFilesDirectlyInsideTheFolder) {
 TEST(PackageCache, OutOfDescriptorsIsAnErrorNotAMiss) {
   TempFolder folder;
   folder.Write("p", "bytes");
-  PackageCache early(folder.path, 1 << 20);
+  PackageCache early(folder.path);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   int lowest = ::open("/dev/null", O_RDONLY);  // the next descriptor the process would get
@@ -95,16 +107,16 @@ TEST(PackageCache, OutOfDescriptorsIsAnErrorNotAMiss) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
   std::string packageError, folderError;
   auto package = early.Get("p", packageError);
-  PackageCache late(folder.path, 1 << 20);
+  PackageCache late(folder.path);
   auto fromLate = late.Get("p", folderError);
   setrlimit(RLIMIT_NOFILE, &saved);
-  EXPECT_EQ(package, nullptr);
-  EXPECT_EQ(fromLate, nullptr);
+  EXPECT_FALSE(package);
+  EXPECT_FALSE(fromLate);
   EXPECT_NE(packageError.find("cannot read " + (folder.path / "p").string()), std::string::npos) << packageError;
   EXPECT_NE(folderError.find("cannot read " + folder.path.string() + ": "), std::string::npos) << folderError;
   std::string error;
-  EXPECT_NE(early.Get("p", error), nullptr) << "served once descriptors are there again: " << error;
-  EXPECT_NE(late.Get("p", error), nullptr) << error;
+  EXPECT_TRUE(early.Get("p", error)) << "served once descriptors are there again: " << error;
+  EXPECT_TRUE(late.Get("p", error)) << error;
 }
 
 }  // namespace

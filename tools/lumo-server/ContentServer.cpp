@@ -35,16 +35,22 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// If-None-Match holds "*" or a list of entity tags, compared weakly (a W/ prefix does not matter).
-bool MatchesAny(const HttpRequest& request, std::string_view etag) {
+enum class Comparison { Weak, Strong };
+
+// Whether the fields `name` hold "*" or a list of entity tags one of which is etag. Compared weakly,
+// a W/ prefix does not matter; strongly, a weak tag matches nothing.
+bool Lists(const HttpRequest& request, std::string_view name, std::string_view etag, Comparison comparison) {
   for (const HeaderField& field : request.headers) {
-    if (!EqualsIgnoringCase(field.name, "If-None-Match")) continue;
+    if (!EqualsIgnoringCase(field.name, name)) continue;
     std::string_view tags = field.value;
     while (!tags.empty()) {
       size_t comma = tags.find(',');
       std::string_view tag = Trimmed(tags.substr(0, comma));
       tags = comma == std::string_view::npos ? std::string_view() : tags.substr(comma + 1);
-      if (tag.starts_with("W/")) tag.remove_prefix(2);
+      if (tag.starts_with("W/")) {
+        if (comparison == Comparison::Strong) continue;
+        tag.remove_prefix(2);
+      }
       if (tag == "*" || tag == etag) return true;
     }
   }
@@ -80,7 +86,7 @@ HttpResponse NotAllowed(std::string allow) {
 }  // namespace
 
 ContentServer::ContentServer(Options options, LineSink log)
-    : options_(std::move(options)), log_(std::move(log)), cache_(options_.dir, options_.cacheBytes) {
+    : options_(std::move(options)), log_(std::move(log)), cache_(options_.dir) {
   if (options_.tracker)
     AddGetHandler("/tracker/", [tracker = options_.tracker](std::string_view target) {
       Tracker::Answer answer = tracker->Handle(target);
@@ -184,7 +190,7 @@ HttpResponse ContentServer::Respond(const HttpRequest& request) {
 
   std::optional<std::string> name = PackageName(request.path);
   std::string error;
-  auto package = name ? cache_.Get(*name, error) : nullptr;
+  std::optional<Package> package = name ? cache_.Get(*name, error) : std::nullopt;
   if (!error.empty()) {
     log_(error);
     HttpResponse response = HttpResponse::Empty(500);
@@ -200,14 +206,19 @@ HttpResponse ContentServer::Respond(const HttpRequest& request) {
   HttpResponse response;
   response.headers.emplace_back("ETag", package->etag);
   response.headers.emplace_back("Cache-Control", kPackageCaching);
-  if (MatchesAny(request, package->etag)) {
+  // If-Match first: bytes other than those the client holds are not what it asked for.
+  if (request.Header("If-Match") && !Lists(request, "If-Match", package->etag, Comparison::Strong)) {
+    HttpResponse refused = HttpResponse::Empty(412);
+    refused.headers.emplace_back("Cache-Control", "no-store");
+    return refused;
+  }
+  if (Lists(request, "If-None-Match", package->etag, Comparison::Weak)) {
     response.status = 304;
     response.noContentLength = true;
     return response;
   }
-  const uint64_t size = package->bytes.size();
-  // The bytes go out from the cache uncopied, for as long as the answer needs them.
-  response.body = std::shared_ptr<const std::string>(package, &package->bytes);
+  const uint64_t size = package->file->Size();
+  response.file = std::move(package->file);
   response.length = size;
   response.omitBody = head;
   response.headers.emplace_back("Accept-Ranges", "bytes");

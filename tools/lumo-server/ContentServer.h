@@ -25,11 +25,10 @@ class ContentServer {
   struct Options {
     std::filesystem::path dir;
     std::string host = "127.0.0.1";
-    int port = 8642;                        // 0: any free port
-    size_t cacheBytes = size_t{512} << 20;  // packages kept in memory, at most
-    Tracker* tracker = nullptr;             // answers GET /tracker/...; none: 404 like any other path
-    size_t maxConnections = 0;              // 0: from the limit of open files
-    size_t loops = 0;                       // event loops; 0: one per processor, up to 16
+    int port = 8642;             // 0: any free port
+    Tracker* tracker = nullptr;  // answers GET /tracker/...; none: 404 like any other path
+    size_t maxConnections = 0;   // 0: from the limit of open files
+    size_t loops = 0;            // event loops; 0: one per processor, up to 16
     HeadLimits limits;
     HttpTimeouts timeouts;
     std::function<HttpServer::Clock::time_point()> now;  // the clock of the timeouts; steady by default

@@ -81,8 +81,9 @@ int ParseRequestLine(std::string_view line, HttpRequest& request) {
       !AllDigits(version.substr(7, 1))) {
     return 400;
   }
-  if (version[5] != '1' || (version[7] != '0' && version[7] != '1')) return 505;
-  request.minorVersion = version[7] - '0';
+  if (version[5] != '1') return 505;
+  // A later minor version of HTTP/1 is read and answered as the highest one known here.
+  request.minorVersion = std::min(version[7] - '0', 1);
   if (request.target.front() == '/' || request.target == "*") {
     request.path = request.target;
   } else if (auto path = AbsolutePath(request.target)) {
@@ -93,10 +94,46 @@ int ParseRequestLine(std::string_view line, HttpRequest& request) {
   return 0;
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// A Host value: empty, or a host and an optional port. The host is a bracketed IP literal or a name
+// of unreserved characters, sub-delimiters and %XX escapes: never a blank, a slash or an '@'.
+bool IsHostValue(std::string_view value) {
+  if (value.empty()) return true;
+  std::string_view port;
+  if (value.front() == '[') {
+    size_t close = value.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    std::string_view literal = value.substr(1, close - 1);
+    auto isLiteralChar = [](char c) { return IsHexDigit(c) || c == ':' || c == '.' || c == 'v' || c == 'V'; };
+    if (!std::all_of(literal.begin(), literal.end(), isLiteralChar)) return false;
+    std::string_view rest = value.substr(close + 1);
+    if (!rest.empty() && rest.front() != ':') return false;
+    port = rest.empty() ? rest : rest.substr(1);
+  } else {
+    size_t colon = value.find(':');
+    std::string_view name = value.substr(0, colon);
+    port = colon == std::string_view::npos ? std::string_view() : value.substr(colon + 1);
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c == '%') {
+        if (i + 2 >= name.size() || !IsHexDigit(name[i + 1]) || !IsHexDigit(name[i + 2])) return false;
+        i += 2;
+        continue;
+      }
+      bool unreserved = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '-' || c == '.' ||
+                        c == '_' || c == '~';
+      if (!unreserved && std::string_view("!$&'()*+,;=").find(c) == std::string_view::npos) return false;
+    }
+  }
+  return port.empty() || AllDigits(port);
+}
+
 // The checks that need the whole head; 0 when sound.
 int CheckFields(HttpRequest& request) {
   size_t hosts = request.HeaderCount("Host");
   if (hosts > 1 || (hosts == 0 && request.minorVersion == 1)) return 400;
+  if (hosts == 1 && !IsHostValue(*request.Header("Host"))) return 400;
 
   std::optional<uint64_t> contentLength;
   for (const HeaderField& field : request.headers) {

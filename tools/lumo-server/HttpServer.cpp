@@ -5,9 +5,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -60,6 +63,7 @@ const char* Reason(int status) {
     case 409: return "Conflict";
     case 410: return "Gone";
     case 411: return "Length Required";
+    case 412: return "Precondition Failed";
     case 416: return "Range Not Satisfiable";
     case 422: return "Unprocessable Content";
     case 429: return "Too Many Requests";
@@ -70,6 +74,19 @@ const char* Reason(int status) {
     case 505: return "HTTP Version Not Supported";
     default: return "";  // the reason phrase may be empty; the status says it all
   }
+}
+
+// The Date field's form (IMF-fixdate) of a second of the wall clock.
+std::string HttpDate(time_t second) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  tm utc{};
+  gmtime_r(&second, &utc);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday], utc.tm_mday,
+                kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return text;
 }
 
 size_t ProcessorCount() {
@@ -146,6 +163,8 @@ int BoundPort(int fd) {
 }
 
 }  // namespace
+
+OpenFile::~OpenFile() { close(fd_); }
 
 HttpResponse HttpResponse::Empty(int status) {
   HttpResponse response;
@@ -242,8 +261,13 @@ class HttpServer::Loop {
     stopping_ = true;
     Wake();
   }
+  // When and in which place among every loop's a connection began to wait for a request.
+  struct Waiting {
+    Clock::time_point since;
+    uint64_t order;
+  };
   // From another loop: a connection it accepted for this one.
-  void Adopt(int fd);
+  void Adopt(int fd, Waiting waiting);
   // From a handler thread: the answer of a deferred request.
   void Deliver(uint64_t key, HttpResponse response) {
     {
@@ -271,7 +295,7 @@ class HttpServer::Loop {
     size_t awaited = 0;  // the bytes of a request whose body is still coming, its head included
     std::string peer;    // the client's address, from its first request on
     Clock::time_point deadline;
-    Clock::time_point waitingSince;  // for a request
+    Waiting waiting{};  // for a request
     Queue* queue = nullptr;
     Connection* prev = nullptr;
     Connection* next = nullptr;
@@ -279,6 +303,7 @@ class HttpServer::Loop {
     std::string head;
     size_t headSent = 0;
     std::shared_ptr<const std::string> body;
+    std::shared_ptr<const OpenFile> file;
     uint64_t bodyAt = 0;
     uint64_t bodyEnd = 0;
     uint64_t bodySent = 0;
@@ -316,11 +341,15 @@ class HttpServer::Loop {
     (queue.back ? queue.back->next : queue.front) = &c;
     queue.back = &c;
   }
+  static bool WaitedLonger(const Connection& a, const Connection& b) {
+    return std::pair(a.waiting.since, a.waiting.order) < std::pair(b.waiting.since, b.waiting.order);
+  }
+  Waiting WaitingNow() { return {Now(), server_.waitOrder_++}; }
   void Enter(Connection& c, Phase phase) {
     --server_.inPhase_[static_cast<size_t>(c.phase)];
     ++server_.inPhase_[static_cast<size_t>(phase)];
+    if (phase == Phase::Idle && c.phase != Phase::Idle) c.waiting = WaitingNow();
     c.phase = phase;
-    if (phase == Phase::Idle) c.waitingSince = Now();
     switch (phase) {
       case Phase::Idle: Enqueue(c, idle_, Timeouts().idle); break;
       case Phase::Head: Enqueue(c, head_, Timeouts().head); break;
@@ -328,7 +357,9 @@ class HttpServer::Loop {
       case Phase::Lingering: Enqueue(c, lingering_, Timeouts().linger); break;
       case Phase::Deferred: Unqueue(c); break;
     }
-    Watch(c, phase == Phase::Sending ? uint32_t{EPOLLOUT} : phase == Phase::Deferred ? 0u : uint32_t{EPOLLIN});
+    // An answer is sent at once and mostly goes out whole: room in the socket is waited for only
+    // when it did not (Send).
+    if (phase != Phase::Sending) Watch(c, phase == Phase::Deferred ? 0u : uint32_t{EPOLLIN});
   }
   void Watch(Connection& c, uint32_t events) {
     if (c.events == events) return;
@@ -340,7 +371,7 @@ class HttpServer::Loop {
   }
 
   void Accept();
-  void Add(int fd);
+  void Add(int fd, Waiting waiting);
   bool MakeRoom();
   void Close(Connection& c);
   void OnEvent(Connection& c, uint32_t events);
@@ -353,6 +384,15 @@ class HttpServer::Loop {
   void Log(Connection& c);
   void ExpireDue();
   void TakeDelivered();
+  // "Date: ...\r\n" of the wall clock's second now, formatted once a second.
+  const std::string& DateField() {
+    time_t second = time(nullptr);
+    if (second != dateSecond_) {
+      dateSecond_ = second;
+      dateField_ = "Date: " + HttpDate(second) + "\r\n";
+    }
+    return dateField_;
+  }
   int WaitMs();
 
   HttpServer& server_;
@@ -368,7 +408,9 @@ class HttpServer::Loop {
   std::chrono::steady_clock::time_point listenAgainAt_;
   std::mutex deliveredMutex_;
   std::vector<std::pair<uint64_t, HttpResponse>> delivered_;
-  std::vector<int> adopted_;
+  std::vector<std::pair<int, Waiting>> adopted_;
+  time_t dateSecond_ = -1;
+  std::string dateField_;
 };
 
 void HttpServer::Loop::Run() {
@@ -393,7 +435,7 @@ void HttpServer::Loop::Run() {
   }
   while (!connections_.empty()) Close(*connections_.begin()->second);
   std::lock_guard lock(deliveredMutex_);
-  for (int fd : adopted_) close(fd);
+  for (auto [fd, waiting] : adopted_) close(fd);
   adopted_.clear();
 }
 
@@ -429,22 +471,22 @@ void HttpServer::Loop::Accept() {
     // each loop holds its share and its cap means the same as the others'.
     Loop& owner = server_.NextLoop();
     if (&owner == this) {
-      Add(fd);
+      Add(fd, WaitingNow());
     } else {
-      owner.Adopt(fd);
+      owner.Adopt(fd, WaitingNow());
     }
   }
 }
 
-void HttpServer::Loop::Adopt(int fd) {
+void HttpServer::Loop::Adopt(int fd, Waiting waiting) {
   {
     std::lock_guard lock(deliveredMutex_);
-    adopted_.push_back(fd);
+    adopted_.emplace_back(fd, waiting);
   }
   Wake();
 }
 
-void HttpServer::Loop::Add(int fd) {
+void HttpServer::Loop::Add(int fd, Waiting waiting) {
   if (connections_.size() >= maxConnections_ && !MakeRoom()) {
     close(fd);  // every connection is busy answering: this one is the one to go
     return;
@@ -462,6 +504,7 @@ void HttpServer::Loop::Add(int fd) {
     return;
   }
   connection->events = EPOLLIN;
+  connection->waiting = waiting;
   Connection& c = *connection;
   connections_.emplace(c.key, std::move(connection));
   ++server_.open_;
@@ -472,12 +515,8 @@ void HttpServer::Loop::Add(int fd) {
 // Closes the connection that has waited longest for a request, so that a flood of slow or silent
 // clients cannot keep a new one out. False when every connection is busy answering.
 bool HttpServer::Loop::MakeRoom() {
-  Connection* oldest = lingering_.front;
-  if (!oldest) oldest = idle_.front;
-  auto longer = [](const Connection* a, const Connection* b) {
-    return std::pair(a->waitingSince, a->key) < std::pair(b->waitingSince, b->key);
-  };
-  if (!oldest || (head_.front && longer(head_.front, oldest))) oldest = head_.front;
+  Connection* oldest = lingering_.front ? lingering_.front : idle_.front;
+  if (!oldest || (head_.front && WaitedLonger(*head_.front, *oldest))) oldest = head_.front;
   if (!oldest) return false;
   Close(*oldest);
   return true;
@@ -606,6 +645,7 @@ void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
   c.status = response.status;
   c.closeAfter = response.close;
   c.head = "HTTP/1.1 " + std::to_string(response.status) + ' ' + Reason(response.status) + "\r\n";
+  c.head += DateField();
   for (const auto& [name, value] : response.headers) c.head += name + ": " + value + "\r\n";
   if (!response.noContentLength) c.head += "Content-Length: " + std::to_string(response.length) + "\r\n";
   if (c.closeAfter) {
@@ -616,13 +656,15 @@ void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
   c.head += "\r\n";
   c.headSent = 0;
   c.body.reset();
+  c.file.reset();
   c.bodyAt = c.bodyEnd = c.bodySent = 0;
-  if (response.body && !response.omitBody && !response.noContentLength) {
+  if ((response.body || response.file) && !response.omitBody && !response.noContentLength) {
     // Never past the end of the body, whatever the router asked for.
-    uint64_t size = response.body->size();
+    uint64_t size = response.body ? response.body->size() : response.file->Size();
     c.bodyAt = std::min(response.offset, size);
     c.bodyEnd = c.bodyAt + std::min(response.length, size - c.bodyAt);
     c.body = std::move(response.body);
+    c.file = std::move(response.file);
   }
   Enter(c, Phase::Sending);
 }
@@ -645,22 +687,36 @@ void HttpServer::Loop::Refuse(Connection& c, int status) {
 bool HttpServer::Loop::Send(Connection& c) {
   bool progressed = false;
   while (true) {
-    iovec parts[2];
-    int count = 0;
-    if (c.headSent < c.head.size()) parts[count++] = {c.head.data() + c.headSent, c.head.size() - c.headSent};
-    if (c.bodyAt < c.bodyEnd) {
-      parts[count++] = {const_cast<char*>(c.body->data()) + c.bodyAt, static_cast<size_t>(c.bodyEnd - c.bodyAt)};
+    const bool headDone = c.headSent == c.head.size();
+    if (headDone && c.bodyAt == c.bodyEnd) return true;
+    ssize_t sent;
+    if (headDone && c.file) {
+      auto offset = static_cast<off_t>(c.bodyAt);
+      sent = sendfile(c.fd, c.file->Fd(), &offset, static_cast<size_t>(c.bodyEnd - c.bodyAt));
+      if (sent == 0) {
+        Close(c);  // the file was cut short since it was opened: the answer cannot be whole
+        return false;
+      }
+    } else {
+      iovec parts[2];
+      int count = 0;
+      parts[count++] = {c.head.data() + c.headSent, c.head.size() - c.headSent};
+      if (c.body && c.bodyAt < c.bodyEnd) {
+        parts[count++] = {const_cast<char*>(c.body->data()) + c.bodyAt, static_cast<size_t>(c.bodyEnd - c.bodyAt)};
+      }
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = static_cast<size_t>(count);
+      // A head followed by a file waits for the file's first bytes, so that both leave together.
+      int more = c.file && c.bodyAt < c.bodyEnd ? MSG_MORE : 0;
+      sent = sendmsg(c.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT | more);
     }
-    if (count == 0) return true;
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = static_cast<size_t>(count);
-    ssize_t sent = sendmsg(c.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         // The time to take the answer runs from the last byte the client took.
         if (progressed) Enqueue(c, sending_, Timeouts().send);
+        Watch(c, EPOLLOUT);
         return false;
       }
       Close(c);
@@ -668,7 +724,7 @@ bool HttpServer::Loop::Send(Connection& c) {
     }
     auto n = static_cast<size_t>(sent);
     progressed = true;
-    size_t ofHead = std::min(n, c.head.size() - c.headSent);
+    size_t ofHead = headDone ? 0 : std::min(n, c.head.size() - c.headSent);
     c.headSent += ofHead;
     c.bodyAt += n - ofHead;
     c.bodySent += n - ofHead;
@@ -678,6 +734,7 @@ bool HttpServer::Loop::Send(Connection& c) {
 void HttpServer::Loop::Finish(Connection& c) {
   Log(c);
   c.body.reset();
+  c.file.reset();
   c.head.clear();
   if (c.closeAfter) {
     // The client may still be sending (a refused body, pipelined requests): reading it for a while
@@ -706,13 +763,13 @@ void HttpServer::Loop::ExpireDue() {
 
 void HttpServer::Loop::TakeDelivered() {
   std::vector<std::pair<uint64_t, HttpResponse>> delivered;
-  std::vector<int> adopted;
+  std::vector<std::pair<int, Waiting>> adopted;
   {
     std::lock_guard lock(deliveredMutex_);
     delivered.swap(delivered_);
     adopted.swap(adopted_);
   }
-  for (int fd : adopted) Add(fd);
+  for (auto [fd, waiting] : adopted) Add(fd, waiting);
   for (auto& [key, response] : delivered) {
     auto found = connections_.find(key);
     if (found == connections_.end()) continue;
@@ -746,7 +803,16 @@ bool HttpServer::Start() {
     }
     loops_.push_back(std::move(loop));
   }
-  for (auto& loop : loops_) threads_.emplace_back([&loop = *loop] { loop.Run(); });
+  for (auto& loop : loops_) {
+    threads_.emplace_back([&loop = *loop] {
+      // A file sent to a client that went away fails with EPIPE instead of signalling the process.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      loop.Run();
+    });
+  }
   return true;
 }
 

@@ -16,16 +16,33 @@
 
 namespace server {
 
+// A file open for reading as the body of answers, closed when the last of them is done. Its bytes go
+// from the kernel's page cache to the socket, never through this process's memory.
+class OpenFile {
+ public:
+  OpenFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Fd() const { return fd_; }
+  uint64_t Size() const { return size_; }  // when it was opened
+
+ private:
+  const int fd_;
+  const uint64_t size_;
+};
+
 // One answer. The body is shared, so a package goes out to many clients at once uncopied.
 struct HttpResponse {
   int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Length and Connection
+  std::vector<std::pair<std::string, std::string>> headers;  // besides Date, Content-Length and Connection
   std::shared_ptr<const std::string> body;
-  uint64_t offset = 0;           // the part of body sent: [offset, offset + length)
-  uint64_t length = 0;           // the Content-Length
-  bool omitBody = false;         // HEAD: the length is announced, no byte of the body goes out
-  bool noContentLength = false;  // 304: no length at all, which a cache could take for the body's
-  bool close = false;            // the connection ends after this answer
+  std::shared_ptr<const OpenFile> file;  // or the body is this file's bytes
+  uint64_t offset = 0;                   // the part of the body sent: [offset, offset + length)
+  uint64_t length = 0;                   // the Content-Length
+  bool omitBody = false;                 // HEAD: the length is announced, no byte of the body goes out
+  bool noContentLength = false;          // 304: no length at all, which a cache could take for the body's
+  bool close = false;                    // the connection ends after this answer
   // Set: the answer is what this returns, run on the handler threads, for work that may block.
   std::function<HttpResponse()> deferred;
 
@@ -116,6 +133,7 @@ class HttpServer {
   std::atomic<size_t> open_ = 0;
   std::atomic<size_t> inPhase_[5] = {};
   std::atomic<size_t> nextLoop_ = 0;
+  std::atomic<uint64_t> waitOrder_ = 0;  // connections in the order they began to wait, across loops
   std::unique_ptr<Handlers> handlers_;
   std::vector<std::unique_ptr<Loop>> loops_;
   std::vector<std::thread> threads_;

@@ -5,27 +5,37 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace server {
 namespace {
 
-// FNV-1a of 64 bits: a tag of the content itself is the same on every server holding the same bytes.
-std::string ContentTag(const std::string& bytes) {
+// FNV-1a of 64 bits over the file's bytes: a tag of the content itself is the same on every server
+// holding the same bytes. Empty on success, else why the file could not be read.
+std::string ContentTag(int fd, uint64_t size, std::string& tag) {
   uint64_t hash = 14695981039346656037ull;
-  for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  char tag[19];
-  std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(hash));
-  return tag;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  unsigned char chunk[64 * 1024];
+  for (uint64_t done = 0; done < size;) {
+    ssize_t n = ::pread(fd, chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, size - done)),
+                        static_cast<off_t>(done));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) return "the file shrank while it was read";
+    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ chunk[i]) * 1099511628211ull;
+    done += static_cast<uint64_t>(n);
+  }
+  char text[19];
+  std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+  tag = text;
+  return {};
 }
 
 // Absolute and without a trailing separator, so that it equals the parent path of its files.
@@ -38,34 +48,54 @@ std::string Describe(const std::filesystem::path& file, const char* reason) {
   return "cannot read " + file.string() + ": " + reason;
 }
 
-constexpr const char* kNotRegular = "not a regular file";
-
-// Reads the whole file of fd into bytes; info becomes the file's status. Empty on success.
-std::string ReadAll(int fd, struct stat& info, std::string& bytes) {
-  if (::fstat(fd, &info) != 0) return std::strerror(errno);
-  if (!S_ISREG(info.st_mode)) return kNotRegular;
-  bytes.resize(static_cast<size_t>(info.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0) return std::strerror(errno);
-    if (n == 0) return "the file shrank while it was read";
-    done += static_cast<size_t>(n);
-  }
-  return {};
-}
-
-// Opens name inside the folder dir for reading. A symbolic link is followed only while it stays
-// inside the folder (openat2's RESOLVE_BENEATH); where the kernel lacks openat2, not at all.
-// Non-blocking, so that a FIFO named like a package cannot hold the server up.
-int OpenBeneath(int dir, const std::string& name) {
+int OpenResolvedBeneath(int dir, const std::string& path) {
   open_how how{};
   how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  int fd = static_cast<int>(::syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how));
-  if (fd >= 0 || errno != ENOSYS) return fd;
-  return ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  return static_cast<int>(::syscall(SYS_openat2, dir, path.c_str(), &how, sizeof how));
+}
+
+// The path inside the folder that an absolute link target names, by the folder's own path or by
+// its real one; nothing when it names a place outside.
+std::optional<std::string> InsideFolder(const std::filesystem::path& folder, std::string_view target) {
+  std::error_code failed;
+  for (const std::filesystem::path& root : {folder, std::filesystem::canonical(folder, failed)}) {
+    std::string prefix = root.string() + '/';
+    if (root.empty() || !target.starts_with(prefix) || target.size() == prefix.size()) continue;
+    return std::string(target.substr(prefix.size()));
+  }
+  return std::nullopt;
+}
+
+// Opens name inside the folder (dir, at path folder) for reading. A symbolic link is followed only
+// while it stays inside the folder: the kernel resolves relative ones beneath it (openat2's
+// RESOLVE_BENEATH, which refuses any absolute link), and a link directly in the folder whose
+// absolute target names a place inside it is taken as that path, resolved beneath it again. Where
+// the kernel lacks openat2, no link is followed. Non-blocking, so that a FIFO named like a package
+// cannot hold the server up.
+int OpenBeneath(int dir, const std::filesystem::path& folder, const std::string& name) {
+  constexpr int kMostLinks = 8;
+  std::string path = name;
+  for (int link = 0; link < kMostLinks; ++link) {
+    int fd = OpenResolvedBeneath(dir, path);
+    if (fd >= 0) return fd;
+    if (errno == ENOSYS) return ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    // EXDEV: an absolute link on the way, or a way out of the folder. Only a link named directly in
+    // the folder can be told apart here.
+    if (errno != EXDEV || path.find('/') != std::string::npos) return -1;
+    char target[PATH_MAX];
+    ssize_t length = ::readlinkat(dir, path.c_str(), target, sizeof target - 1);
+    std::optional<std::string> inside;
+    if (length > 0 && target[0] == '/') inside = InsideFolder(folder, std::string_view(target, length));
+    if (length > 0 && target[0] != '/') inside = std::string(target, length);
+    if (!inside) {
+      errno = EXDEV;
+      return -1;
+    }
+    path = std::move(*inside);
+  }
+  errno = ELOOP;
+  return -1;
 }
 
 // Whether a failure to open a package is the server's own (out of descriptors or memory, an I/O
@@ -82,8 +112,7 @@ bool IsPlainName(const std::string& name) {
 
 }  // namespace
 
-PackageCache::PackageCache(const std::filesystem::path& dir, size_t maxBytes)
-    : dir_(Normalized(dir)), maxBytes_(maxBytes) {
+PackageCache::PackageCache(const std::filesystem::path& dir) : dir_(Normalized(dir)) {
   // Held from the start, so that a server short of descriptors later can still look into it.
   std::string error;
   Folder(error);
@@ -92,6 +121,11 @@ PackageCache::PackageCache(const std::filesystem::path& dir, size_t maxBytes)
 PackageCache::~PackageCache() {
   if (dirFd_ >= 0) ::close(dirFd_);
   for (int fd : retiredFds_) ::close(fd);
+}
+
+bool PackageCache::Version::operator==(const Version& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
 // The folder as it is now: reopened when its path names another folder than the one held (the
@@ -124,85 +158,54 @@ int PackageCache::Folder(std::string& error) {
   dirFd_ = fd;
   dirInfo_ = opened;
   entries_.clear();
-  cachedBytes_ = 0;
   return dirFd_;
 }
 
-std::shared_ptr<const Package> PackageCache::Get(const std::string& name, std::string& error) {
+std::optional<Package> PackageCache::Get(const std::string& name, std::string& error) {
   error.clear();
-  if (!IsPlainName(name)) return nullptr;
+  if (!IsPlainName(name)) return std::nullopt;
   int dir = Folder(error);
-  if (dir < 0) return nullptr;
-  // The entry itself first: a regular file is checked against the cache without opening it.
-  struct stat info;
-  if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
-    Forget(name);
-    return nullptr;
-  }
-  int fd = -1;
-  if (S_ISLNK(info.st_mode)) {
-    fd = OpenBeneath(dir, name);
-    if (fd < 0 && IsServerFault(errno)) error = Describe(dir_ / name, std::strerror(errno));
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      if (fd >= 0) ::close(fd);
-      Forget(name);
-      return nullptr;
-    }
-  }
-  {
-    std::shared_lock lock(mutex_);
-    auto entry = entries_.find(name);
-    if (entry != entries_.end() && SameFile(entry->second.file, info)) {
-      if (fd >= 0) ::close(fd);
-      return entry->second.package;
-    }
-  }
-  if (fd < 0) fd = OpenBeneath(dir, name);
+  if (dir < 0) return std::nullopt;
+  int fd = OpenBeneath(dir, dir_, name);
   if (fd < 0) {
     if (IsServerFault(errno)) error = Describe(dir_ / name, std::strerror(errno));
     Forget(name);
-    return nullptr;
+    return std::nullopt;
   }
-  auto package = Read(fd, dir_ / name, info, error);
-  ::close(fd);
-  if (package) Keep(name, package, info);
+  struct stat info;
+  bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    if (!known) error = Describe(dir_ / name, std::strerror(errno));
+    ::close(fd);
+    Forget(name);
+    return std::nullopt;
+  }
+  Package package{std::make_shared<const OpenFile>(fd, static_cast<uint64_t>(info.st_size)), {}};
+  const Version version{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+  {
+    std::shared_lock lock(mutex_);
+    if (auto entry = entries_.find(name); entry != entries_.end() && entry->second.version == version) {
+      package.etag = entry->second.etag;
+      return package;
+    }
+  }
+  if (std::string failure = ContentTag(fd, package.file->Size(), package.etag); !failure.empty()) {
+    error = Describe(dir_ / name, failure.c_str());
+    Forget(name);
+    return std::nullopt;
+  }
+  Keep(name, version, package.etag);
   return package;
 }
 
-size_t PackageCache::CachedBytes() const {
+size_t PackageCache::TaggedFiles() const {
   std::shared_lock lock(mutex_);
-  return cachedBytes_;
+  return entries_.size();
 }
 
-std::shared_ptr<const Package> PackageCache::Read(int fd, const std::filesystem::path& file, struct stat& info,
-                                                  std::string& error) const {
-  auto package = std::make_shared<Package>();
-  std::string failure = ReadAll(fd, info, package->bytes);
-  if (failure == kNotRegular) return nullptr;  // replaced since the lookup by something else
-  if (!failure.empty()) {
-    error = Describe(file, failure.c_str());
-    return nullptr;
-  }
-  package->etag = ContentTag(package->bytes);
-  return package;
-}
-
-void PackageCache::Keep(const std::string& name, std::shared_ptr<const Package> package, const struct stat& info) {
-  size_t size = package->bytes.size();
+void PackageCache::Keep(const std::string& name, const Version& version, const std::string& etag) {
   std::unique_lock lock(mutex_);
-  if (auto old = entries_.find(name); old != entries_.end()) {
-    cachedBytes_ -= old->second.package->bytes.size();
-    entries_.erase(old);
-  }
-  if (size > maxBytes_) return;  // served from the file each time
-  // The budget holds thousands of packages; past it, entries make room in no particular order.
-  while (cachedBytes_ + size > maxBytes_) {
-    cachedBytes_ -= entries_.begin()->second.package->bytes.size();
-    entries_.erase(entries_.begin());
-  }
-  cachedBytes_ += size;
-  entries_.emplace(name, Entry{std::move(package), info});
+  entries_.insert_or_assign(name, Entry{version, etag});
 }
 
 void PackageCache::Forget(const std::string& name) {
@@ -211,10 +214,7 @@ void PackageCache::Forget(const std::string& name) {
     if (!entries_.contains(name)) return;
   }
   std::unique_lock lock(mutex_);
-  if (auto entry = entries_.find(name); entry != entries_.end()) {
-    cachedBytes_ -= entry->second.package->bytes.size();
-    entries_.erase(entry);
-  }
+  entries_.erase(name);
 }
 
 }  // namespace server

@@ -346,9 +346,8 @@ class HttpServer::Loop {
   }
   Waiting WaitingNow() { return {Now(), server_.waitOrder_++}; }
   void Enter(Connection& c, Phase phase) {
-    --server_.inPhase_[static_cast<size_t>(c.phase)];
-    ++server_.inPhase_[static_cast<size_t>(phase)];
-    if (phase == Phase::Idle && c.phase != Phase::Idle) c.waiting = WaitingNow();
+    const Phase before = c.phase;
+    if (phase == Phase::Idle && before != Phase::Idle) c.waiting = WaitingNow();
     c.phase = phase;
     switch (phase) {
       case Phase::Idle: Enqueue(c, idle_, Timeouts().idle); break;
@@ -360,6 +359,12 @@ class HttpServer::Loop {
     // An answer is sent at once and mostly goes out whole: room in the socket is waited for only
     // when it did not (Send).
     if (phase != Phase::Sending) Watch(c, phase == Phase::Deferred ? 0u : uint32_t{EPOLLIN});
+    // Counted once its deadline is set: whoever sees the count and then moves the clock (a test)
+    // finds the deadline taken from the clock before the move.
+    if (before != phase) {
+      --server_.inPhase_[static_cast<size_t>(before)];
+      ++server_.inPhase_[static_cast<size_t>(phase)];
+    }
   }
   void Watch(Connection& c, uint32_t events) {
     if (c.events == events) return;
@@ -507,9 +512,9 @@ void HttpServer::Loop::Add(int fd, Waiting waiting) {
   connection->waiting = waiting;
   Connection& c = *connection;
   connections_.emplace(c.key, std::move(connection));
-  ++server_.open_;
-  ++server_.inPhase_[static_cast<size_t>(Phase::Idle)];
   Enter(c, Phase::Idle);
+  ++server_.inPhase_[static_cast<size_t>(Phase::Idle)];
+  ++server_.open_;
 }
 
 // Closes the connection that has waited longest for a request, so that a flood of slow or silent

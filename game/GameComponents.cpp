@@ -30,11 +30,12 @@
 #include "game/services/CanvasScreenAutoFix.h"
 #include "game/services/FPSDesp.h"
 #include "game/services/MovingUpAndDownAni.h"
+#include "game/services/WideLayout.h"
 #include "game/services/ZooCameraAutoFix.h"
 #include "game/settings/AlertDialog.h"
 #include "game/settings/CreditsPopController.h"
-#include "game/settings/ProgressTransferPopController.h"
 #include "game/settings/NetWorkErrorManager.h"
+#include "game/settings/ProgressTransferPopController.h"
 #include "game/settings/PromotionDialog.h"
 #include "game/settings/ReviewPromptDialog.h"
 #include "game/settings/SettingPageController.h"
@@ -82,6 +83,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<StoreConfirmDialog>("StoreConfirmDialog");
   ComponentRegistry::Register<TaskController>("TaskController");
   ComponentRegistry::Register<TodayIcon>("TodayIcon");
+  ComponentRegistry::Register<WideLayout>("WideLayout");
   ComponentRegistry::Register<TipsManager>("TipsManager");
   ComponentRegistry::Register<UICountDown>("UICountDown");
   ComponentRegistry::Register<VESKADManager>("VESKADManager");

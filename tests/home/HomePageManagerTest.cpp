@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Text.h"
 #include "game/ads/VESKADManager.h"
@@ -171,6 +173,26 @@ TEST_F(HomeTest, TheDailyTabsCalendarShowsTodayAndTurnsItsPageAtMidnight) {
   auto* day = Find("Canvas/home/tabs/daily btn/Chosen/icon/day");
   EXPECT_EQ(day->GetComponent<engine::Text>()->GetText(), std::to_string(rt->clock.LocalToday().day));
   EXPECT_NE(rt->clock.LocalToday().day, today);
+}
+
+TEST_F(HomeTest, AWideScreenPutsTheTitleBesideThePlayButtonAndATallOneBringsItBack) {
+  Boot();
+  engine::Node* logo = Home("pages/scroll/content/main/logo");
+  engine::Node* play = Home("pages/scroll/content/main/play btn");
+  const engine::Vec2 tallPlay = play->AnchoredPosition();
+  const engine::Vec3 tallScale = play->LocalScale();
+  rt->SetScreen({1280, 720});
+  rt->Frame();
+  home->Show(1);
+  rt->AdvanceSeconds(1);
+  EXPECT_LT(logo->Position().x, 640) << "the title on the left";
+  EXPECT_GT(play->Position().x, 640) << "the play button on the right";
+  EXPECT_GT(play->LocalScale().x, tallScale.x) << "grown into the room";
+  EXPECT_LT(std::abs(play->Position().y - logo->Position().y), 200) << "side by side";
+  rt->SetScreen({1080, 1920});
+  rt->Frame();
+  EXPECT_EQ(play->AnchoredPosition(), tallPlay);
+  EXPECT_EQ(play->LocalScale(), tallScale);
 }
 
 TEST_F(HomeTest, NoBannerStaysUpWhileTheHomeScreenIs) {

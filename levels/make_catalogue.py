@@ -272,7 +272,8 @@ def order_daily(candidates, count, pictures, main_sets):
     """count puzzles, position by position: a word not yet in the daily puzzles where one
     fits, else one shown there once, at least DAILY_GAP_DAYS away both ways round the cycle.
     A puzzle shows none of the pictures of the word's main level and earlier daily puzzle where
-    its pool allows, else they come last (it shares one with each at most, as any two levels)."""
+    its pool allows, else they come last (it shares one with each at most, as any two levels);
+    four different subjects in the stricter view come before both."""
     # Two days spare: 29 February of a cycle's even year is not played in three years of four.
     gap = 2 * (DAILY_GAP_DAYS + 2)
     sequence, sets = [], []
@@ -281,8 +282,11 @@ def order_daily(candidates, count, pictures, main_sets):
 
     def choose(word):
         own, main = shown[word.index], main_shown[word.index]
-        return pictures.choose(word, avoid=own | main, paired=True) or \
-            pictures.choose(word, shun=own | main, paired=True)
+        seen = own | main
+        return pictures.choose_from(word, seen, frozenset(), True, True) or \
+            pictures.choose_from(word, frozenset(), seen, True, True) or \
+            pictures.choose_from(word, seen, frozenset(), True, False) or \
+            pictures.choose_from(word, frozenset(), seen, True, False)
 
     first, twice = {}, set()
     by_index = {w.index: w for w in candidates}

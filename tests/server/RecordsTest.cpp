@@ -98,7 +98,7 @@ TEST_P(RecordsTest, ATableOfAnotherShapeKeepsTheServerFromStarting) {
 
 TEST_P(RecordsTest, ACodeServesItsDocumentOnceAsThePlayerTypesIt) {
   auto transfers = Transfers();
-  auto posted = transfers.Post("/progress", Document(900));
+  auto posted = transfers.Post("/progress", Document(900), "10.0.0.1");
   ASSERT_EQ(posted.status, 200) << posted.body;
   std::string code = CodeIn(posted.body);
   ASSERT_EQ(code.size(), 10u) << posted.body;
@@ -113,8 +113,8 @@ TEST_P(RecordsTest, ACodeServesItsDocumentOnceAsThePlayerTypesIt) {
   EXPECT_EQ(transfers.Get("/progress/" + code, "10.0.0.1").status, 404);  // spent
 
   // Two documents get two codes.
-  std::string first = CodeIn(transfers.Post("/progress", Document(1)).body);
-  std::string second = CodeIn(transfers.Post("/progress", Document(2)).body);
+  std::string first = CodeIn(transfers.Post("/progress", Document(1), "10.0.0.1").body);
+  std::string second = CodeIn(transfers.Post("/progress", Document(2), "10.0.0.1").body);
   EXPECT_NE(first, second);
   EXPECT_EQ(transfers.Get("/progress/" + second, "10.0.0.1").body, Document(2));
   EXPECT_EQ(transfers.Get("/progress/" + first, "10.0.0.1").body, Document(1));
@@ -123,18 +123,18 @@ TEST_P(RecordsTest, ACodeServesItsDocumentOnceAsThePlayerTypesIt) {
 TEST_P(RecordsTest, WhatIsNotAProgressDocumentIsRefusedAndNothingKept) {
   auto transfers = Transfers();
   for (const std::string body : {"", "{}", "not json", R"({"format":"lumo-progress","version":9})"}) {
-    auto posted = transfers.Post("/progress", body);
+    auto posted = transfers.Post("/progress", body, "10.0.0.1");
     EXPECT_EQ(posted.status, 400) << body;
     EXPECT_EQ(CodeIn(posted.body), "");
   }
-  EXPECT_EQ(transfers.Post("/progressive", Document(1)).status, 404);
+  EXPECT_EQ(transfers.Post("/progressive", Document(1), "10.0.0.1").status, 404);
   EXPECT_EQ(records->DeleteExpired(kStart + 10 * kWeek, 60), 0);
 }
 
 TEST_P(RecordsTest, ADocumentExpiresAfterAWeekAndIsDeleted) {
   auto transfers = Transfers();
-  std::string late = CodeIn(transfers.Post("/progress", Document(5)).body);
-  std::string inTime = CodeIn(transfers.Post("/progress", Document(6)).body);
+  std::string late = CodeIn(transfers.Post("/progress", Document(5), "10.0.0.1").body);
+  std::string inTime = CodeIn(transfers.Post("/progress", Document(6), "10.0.0.1").body);
   now = kStart + kWeek - 1;
   EXPECT_EQ(transfers.Get("/progress/" + inTime, "10.0.0.1").status, 200);
   now = kStart + kWeek;
@@ -149,7 +149,7 @@ TEST_P(RecordsTest, ADocumentExpiresAfterAWeekAndIsDeleted) {
 
 TEST_P(RecordsTest, AnAddressThatGuessesWrongTwentyTimesInAMinuteIsRefusedForAWhile) {
   auto transfers = Transfers();
-  std::string code = CodeIn(transfers.Post("/progress", Document(7)).body);
+  std::string code = CodeIn(transfers.Post("/progress", Document(7), "10.0.0.1").body);
   int notFound = 0, refused = 0;
   for (int guess = 0; guess < 1000; ++guess) {
     auto answer = transfers.Get("/progress/ABCDEFGH" + std::to_string(10 + guess % 80), "203.0.113.9");
@@ -184,6 +184,24 @@ TEST_P(RecordsTest, AnAddressThatGuessesWrongTwentyTimesInAMinuteIsRefusedForAWh
     EXPECT_EQ(transfers.Get("/progress/ABCDEFGHJK", "192.0.2.7").status, 404) << guess;
     now += 4;
   }
+}
+
+TEST_P(RecordsTest, AnAddressThatUploadsTenDocumentsInAnHourIsRefusedUntilItEnds) {
+  auto transfers = Transfers();
+  for (int upload = 0; upload < 10; ++upload) {
+    EXPECT_EQ(transfers.Post("/progress", "not a document", "203.0.113.9").status, 400) << "refused ones do not count";
+    EXPECT_EQ(transfers.Post("/progress", Document(upload), "203.0.113.9").status, 200) << upload;
+    now += 60;
+  }
+  auto refused = transfers.Post("/progress", Document(11), "203.0.113.9");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(transfers.Post("/progress", Document(12), "198.51.100.4").status, 200);
+  // Sweeps in between keep the count. The hour runs from the tenth upload, a minute ago.
+  EXPECT_EQ(transfers.Get("/progress/ABCDEFGHJK", "192.0.2.1").status, 404);
+  now += 3539;
+  EXPECT_EQ(transfers.Post("/progress", Document(13), "203.0.113.9").status, 429);
+  now += 1;
+  EXPECT_EQ(transfers.Post("/progress", Document(14), "203.0.113.9").status, 200);
 }
 
 TEST_P(RecordsTest, OverHttpTheBodyIsBoundedAndTheAnswerNeverCached) {

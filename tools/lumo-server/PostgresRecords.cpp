@@ -73,14 +73,14 @@ class PostgresRecords final : public Records {
     return std::string(PQgetvalue(result.get(), 0, 0), size_t(PQgetlength(result.get(), 0, 0)));
   }
 
-  int64_t DeleteExpired(int64_t now, int64_t guessWindowSeconds) override {
-    std::string at = std::to_string(now), window = std::to_string(guessWindowSeconds);
+  int64_t DeleteExpired(int64_t now, int64_t attemptWindowSeconds) override {
+    std::string at = std::to_string(now), window = std::to_string(attemptWindowSeconds);
     Run("DELETE FROM progress_guess WHERE locked_until <= $1 AND since <= $1 - $2", {at, window});
     Result result = Run("DELETE FROM progress_transfer WHERE expires_at <= $1", {at});
     return Ok(result, PGRES_COMMAND_OK) ? std::atoll(PQcmdTuples(result.get())) : -1;
   }
 
-  int64_t CountWrongGuess(std::string_view address, int64_t now, int64_t windowSeconds) override {
+  int64_t CountAttempt(std::string_view address, int64_t now, int64_t windowSeconds) override {
     std::string at = std::to_string(now), window = std::to_string(windowSeconds);
     Result result = Run(kCountGuessPostgres, {address, at, window});
     return Ok(result, PGRES_TUPLES_OK) && PQntuples(result.get()) == 1 ? Int(result, 0) : -1;

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "protocol/ProgressDocument.h"
@@ -13,6 +14,7 @@ constexpr std::string_view kPostPath = "/progress";
 constexpr std::string_view kGetPath = "/progress/";
 constexpr int kCodeAttempts = 8;
 constexpr int64_t kSweepSeconds = 60;
+constexpr int64_t kHour = 3600;
 
 ContentServer::Reply Error(int status, std::string_view message) {
   return {status, "{\"error\":\"" + std::string(message) + "\"}"};
@@ -42,7 +44,8 @@ ProgressTransfers::ProgressTransfers(std::shared_ptr<Records> records, Options o
 
 void ProgressTransfers::Serve(ContentServer& server) {
   server.AddHandler(
-      "POST", std::string(kPostPath), [this](const ContentServer::Call& call) { return Post(call.target, call.body); },
+      "POST", std::string(kPostPath),
+      [this](const ContentServer::Call& call) { return Post(call.target, call.body, call.peer); },
       protocol::kMaxProgressBytes);
   server.AddHandler("GET", std::string(kGetPath),
                     [this](const ContentServer::Call& call) { return Get(call.target, call.peer); });
@@ -58,19 +61,22 @@ std::string ProgressTransfers::NewCode() {
   return code;
 }
 
-ContentServer::Reply ProgressTransfers::Post(std::string_view target, std::string_view body) {
+ContentServer::Reply ProgressTransfers::Post(std::string_view target, std::string_view body, std::string_view peer) {
   if (target != kPostPath) return Error(404, "no such path");
+  int64_t now = options_.now();
+  const std::string uploads = "upload " + std::string(peer);
+  if (auto refused = Refusal(uploads, now)) return *refused;
   std::string reason;
   if (!protocol::ReadProgress(body, reason)) {
     if (log_) log_("progress: refused a document: " + reason);
     return Error(400, "not a progress document");
   }
-  int64_t now = options_.now();
   DeleteExpiredNow(now);
   for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
     std::string code = NewCode();
     switch (records_->PutTransfer(code, body, now + options_.lifetimeSeconds)) {
       case Records::Put::Stored:
+        CountAttempt(uploads, now, kHour, options_.uploadsPerHour, kHour);
         return {200, "{\"code\":\"" + code + "\",\"expires\":" + std::to_string(now + options_.lifetimeSeconds) + "}"};
       case Records::Put::CodeTaken: continue;
       case Records::Put::Failed: attempt = kCodeAttempts; break;
@@ -83,16 +89,8 @@ ContentServer::Reply ProgressTransfers::Post(std::string_view target, std::strin
 ContentServer::Reply ProgressTransfers::Get(std::string_view target, std::string_view peer) {
   int64_t now = options_.now();
   DeleteExpiredNow(now);
-  int64_t lockedUntil = records_->LockedUntil(peer);
-  if (lockedUntil < 0) {
-    if (log_) log_("progress: cannot read the wrong guesses");
-    return Error(500, "not readable");
-  }
-  if (lockedUntil > now) {
-    Reply refused = Error(429, "too many wrong codes");
-    refused.headers.emplace_back("Retry-After", std::to_string(lockedUntil - now));
-    return refused;
-  }
+  const std::string guesses(peer);
+  if (auto refused = Refusal(guesses, now)) return *refused;
   auto code = protocol::NormalTransferCode(target.substr(kGetPath.size()));
   bool failed = false;
   auto document = code ? records_->TakeTransfer(*code, now, failed) : std::nullopt;
@@ -101,26 +99,39 @@ ContentServer::Reply ProgressTransfers::Get(std::string_view target, std::string
     return Error(500, "not readable");
   }
   if (!document) {
-    CountWrongGuess(peer, now);
+    CountAttempt(guesses, now, options_.guessWindowSeconds, options_.wrongGuesses, options_.lockoutSeconds);
     return Error(404, "no such code");
   }
   return {200, std::move(*document)};
 }
 
-void ProgressTransfers::CountWrongGuess(std::string_view peer, int64_t now) {
-  int64_t wrong = records_->CountWrongGuess(peer, now, options_.guessWindowSeconds);
-  if (wrong < 0) {
-    if (log_) log_("progress: cannot count a wrong guess");
+std::optional<ContentServer::Reply> ProgressTransfers::Refusal(const std::string& key, int64_t now) {
+  int64_t lockedUntil = records_->LockedUntil(key);
+  if (lockedUntil < 0) {
+    if (log_) log_("progress: cannot read the attempts");
+    return Error(500, "not readable");
+  }
+  if (lockedUntil <= now) return std::nullopt;
+  Reply refused = Error(429, "too many attempts");
+  refused.headers.emplace_back("Retry-After", std::to_string(lockedUntil - now));
+  return refused;
+}
+
+void ProgressTransfers::CountAttempt(const std::string& key, int64_t now, int64_t windowSeconds, size_t limit,
+                                     int64_t lockoutSeconds) {
+  int64_t count = records_->CountAttempt(key, now, windowSeconds);
+  if (count < 0) {
+    if (log_) log_("progress: cannot count an attempt");
     return;
   }
-  if (static_cast<size_t>(wrong) < options_.wrongGuesses) return;
-  if (!records_->LockOut(peer, now + options_.lockoutSeconds)) {
-    if (log_) log_("progress: cannot refuse an address that guesses");
+  if (static_cast<size_t>(count) < limit) return;
+  if (!records_->LockOut(key, now + lockoutSeconds)) {
+    if (log_) log_("progress: cannot refuse " + key);
     return;
   }
   if (log_)
-    log_("progress: " + std::string(peer) + " guessed " + std::to_string(wrong) + " wrong codes; refused for " +
-         std::to_string(options_.lockoutSeconds) + " s");
+    log_("progress: " + key + ": " + std::to_string(count) + " attempts; refused for " +
+         std::to_string(lockoutSeconds) + " s");
 }
 
 void ProgressTransfers::DeleteExpiredNow(int64_t now) {
@@ -129,7 +140,7 @@ void ProgressTransfers::DeleteExpiredNow(int64_t now) {
     if (now < nextSweep_) return;
     nextSweep_ = now + kSweepSeconds;
   }
-  int64_t deleted = records_->DeleteExpired(now, options_.guessWindowSeconds);
+  int64_t deleted = records_->DeleteExpired(now, std::max(options_.guessWindowSeconds, kHour));
   if (deleted > 0 && log_) log_("progress: deleted " + std::to_string(deleted) + " expired transfers");
   if (deleted < 0 && log_) log_("progress: cannot delete the expired transfers");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ namespace server {
 // Progress that follows a player to another device: POST /progress keeps a progress document and
 // answers {"code":"..."}, a code of random symbols; GET /progress/<code> answers the document once,
 // within a lifetime, and then forgets it. Nothing is readable without its code, and an address that
-// guesses wrong too often is refused (429) for a while, counted in the records so that every
-// server on them counts the same guesses. Thread-safe.
+// guesses wrong too often is refused (429) for a while, as is one that uploads too much, counted in
+// the records so that every server on them counts the same. Thread-safe.
 class ProgressTransfers {
  public:
   struct Options {
@@ -26,6 +27,7 @@ class ProgressTransfers {
     size_t wrongGuesses = 20;  // in one window, per address; the next request is refused
     int64_t guessWindowSeconds = 60;
     int64_t lockoutSeconds = 600;
+    size_t uploadsPerHour = 10;                    // per address; the next is refused until the hour is over
     size_t trackedAddresses = 100'000;             // at most; the oldest are forgotten first past it
     std::function<int64_t()> now;                  // Unix seconds; the system clock by default
     std::function<void(uint8_t*, size_t)> random;  // fills bytes; the kernel's random source by default
@@ -38,12 +40,16 @@ class ProgressTransfers {
   // Adds both routes to the server, POST with a body of at most protocol::kMaxProgressBytes.
   void Serve(ContentServer& server);
 
-  Reply Post(std::string_view target, std::string_view body);
+  Reply Post(std::string_view target, std::string_view body, std::string_view peer);
   Reply Get(std::string_view target, std::string_view peer);
 
  private:
   std::string NewCode();
-  void CountWrongGuess(std::string_view peer, int64_t now);
+  // Counts an attempt under key; once there are limit of them in the window, refuses the key for
+  // lockoutSeconds.
+  void CountAttempt(const std::string& key, int64_t now, int64_t windowSeconds, size_t limit, int64_t lockoutSeconds);
+  // The answer 429 while the key is refused; nullopt when it may go on.
+  std::optional<Reply> Refusal(const std::string& key, int64_t now);
   void DeleteExpiredNow(int64_t now);
 
   std::shared_ptr<Records> records_;

@@ -36,18 +36,18 @@ class Records {
   // served once however many ask at the same time. Nullopt when there is none, or on a failure
   // (then failed is set).
   virtual std::optional<std::string> TakeTransfer(std::string_view code, int64_t now, bool& failed) = 0;
-  // Deletes the transfers that expired by now, and the wrong guesses whose window and lockout have
-  // passed; how many transfers, or -1 on a failure.
-  virtual int64_t DeleteExpired(int64_t now, int64_t guessWindowSeconds) = 0;
+  // Deletes the transfers that expired by now, and the attempts (below) whose window, the longest
+  // any count has, and lockout have passed; how many transfers, or -1 on a failure.
+  virtual int64_t DeleteExpired(int64_t now, int64_t attemptWindowSeconds) = 0;
 
-  // Wrong codes by address, shared by every server on the records. Counts one at now: the count
-  // runs from the address's first wrong code for windowSeconds, then starts again. The count now,
-  // or -1 on a failure.
-  virtual int64_t CountWrongGuess(std::string_view address, int64_t now, int64_t windowSeconds) = 0;
-  // Refuses the address's codes until the time given, and starts its count again.
-  virtual bool LockOut(std::string_view address, int64_t until) = 0;
-  // Until when the address is refused (0 when it never was); -1 on a failure.
-  virtual int64_t LockedUntil(std::string_view address) = 0;
+  // Attempts by key (what an address did: a wrong code, an upload), shared by every server on the
+  // records. Counts one at now: the count runs from the key's first attempt for windowSeconds, then
+  // starts again. The count now, or -1 on a failure.
+  virtual int64_t CountAttempt(std::string_view key, int64_t now, int64_t windowSeconds) = 0;
+  // Refuses the key's attempts until the time given, and starts its count again.
+  virtual bool LockOut(std::string_view key, int64_t until) = 0;
+  // Until when the key is refused (0 when it never was); -1 on a failure.
+  virtual int64_t LockedUntil(std::string_view key) = 0;
 };
 
 // The records in folder/tracker.db (an empty folder: in memory). Nullptr, with the reason in error,

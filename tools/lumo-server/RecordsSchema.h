@@ -62,7 +62,7 @@ inline const Table kTables[] = {
      {{"address", false}, {"since", true}, {"wrong", true}, {"locked_until", true}}},
 };
 
-// One wrong code: a count within its window grows, an older one starts again at now.
+// One attempt: a count within its window grows, an older one starts again at now.
 inline constexpr const char* kCountGuessSqlite =
     "INSERT INTO progress_guess (address, since, wrong) VALUES (?1, ?2, 1)"
     " ON CONFLICT (address) DO UPDATE SET"

@@ -129,12 +129,12 @@ class SqliteRecords final : public Records {
     return document;
   }
 
-  int64_t DeleteExpired(int64_t now, int64_t guessWindowSeconds) override {
+  int64_t DeleteExpired(int64_t now, int64_t attemptWindowSeconds) override {
     std::lock_guard lock(mutex_);
     Statement guesses(db_, "DELETE FROM progress_guess WHERE locked_until <= ?1 AND since <= ?1 - ?2");
     if (guesses) {
       guesses.Bind(1, now);
-      guesses.Bind(2, guessWindowSeconds);
+      guesses.Bind(2, attemptWindowSeconds);
       guesses.Step();
     }
     Statement remove(db_, "DELETE FROM progress_transfer WHERE expires_at <= ?1");
@@ -143,7 +143,7 @@ class SqliteRecords final : public Records {
     return remove.Step() == SQLITE_DONE ? sqlite3_changes64(db_) : -1;
   }
 
-  int64_t CountWrongGuess(std::string_view address, int64_t now, int64_t windowSeconds) override {
+  int64_t CountAttempt(std::string_view address, int64_t now, int64_t windowSeconds) override {
     std::lock_guard lock(mutex_);
     Statement count(db_, kCountGuessSqlite);
     if (!count) return -1;

@@ -30,7 +30,7 @@ using namespace board_nodes;
 constexpr float kDeleteShrink = 0.35f;
 constexpr float kPlateCalmDelay = 0.2f, kPlateCalm = 0.2f;
 constexpr int64_t kShareTaskGapMicros = 5 * 60 * engine::Clock::kMicros;
-constexpr const char* kShareMessage = "¿Me pueden ayudar con este rompecabezas? Haga clic aquí:\n";
+constexpr const char* kShareMessage = "¿Me ayudas con este acertijo? Toca aquí:\n";
 constexpr const char* kShareSaved = "Imagen guardada y mensaje copiado: pégalo para pedir ayuda a un amigo.";
 constexpr const char* kShareFailed = "No se pudo guardar la imagen para compartir.";
 

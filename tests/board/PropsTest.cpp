@@ -213,7 +213,7 @@ TEST_F(PropsTest, ShareSendsTheBoardAndCountsOncePerFiveMinutes) {
   rt.Frame();
   ASSERT_EQ(shares->Requests().size(), 1u);
   EXPECT_EQ(shares->Requests()[0], (engine::RecordingShareSheet::Request{
-                                       "7", "¿Me pueden ayudar con este rompecabezas? Haga clic aquí:\n", ""}));
+                                       "7", "¿Me ayudas con este acertijo? Toca aquí:\n", ""}));
   EXPECT_EQ(shareTasks(), 1);
 
   rt.clock.AdvanceWall(299 * engine::Clock::kMicros);

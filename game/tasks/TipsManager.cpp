@@ -1,5 +1,6 @@
 #include "game/tasks/TipsManager.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/scene/Layout.h"
@@ -18,9 +19,11 @@ constexpr float kSlideStep = 0.2f;
 constexpr float kFade = 0.3f;
 constexpr float kLeave = 0.4f;
 // A level's banner lies over the play header, which tells the same difficulty, so that it hides
-// none of the pictures, slots or tiles: drawn at the header's height from the screen's top edge.
+// none of the pictures, slots or tiles: between the return button (up to 160 from the left edge)
+// and the coin counter (from 360 before the right edge), no taller than the header.
 constexpr float kOverHeaderScale = 0.7f;
 constexpr float kOverHeaderY = 0;
+constexpr float kHeaderLeftTaken = 160, kHeaderRightTaken = 360, kBannerWidth = 984;
 
 void AddChildGraphics(const engine::Node* group, std::vector<engine::Graphic*>& out) {
   for (size_t i = 0; i < group->ChildCount(); ++i)
@@ -85,15 +88,17 @@ void TipsManager::ShowNotify(const Notification& notify) {
   tweens.Kill(node);
   if (!taskPlacement_) taskPlacement_ = Placement{node->AnchoredPosition().y, node->LocalScale()};
   bool overHeader = notify.tipType == TipType::Level;
-  float scale = kOverHeaderScale;
+  float free = ScreenWidthInLayoutUnits() - kHeaderLeftTaken - kHeaderRightTaken;
+  float scale = std::clamp(free / kBannerWidth, 0.f, kOverHeaderScale);
+  float restX = overHeader ? (kHeaderLeftTaken - kHeaderRightTaken) * 0.5f : 0;
   node->AnchoredPosition({node->AnchoredPosition().x, overHeader ? kOverHeaderY : taskPlacement_->y});
   node->LocalScale(overHeader ? engine::Vec3{scale, scale, 1} : taskPlacement_->scale);
   engine::Vec3 at = node->LocalPosition();
-  node->LocalPosition({kEnterX, at.y, 0});
+  node->LocalPosition({restX + kEnterX, at.y, 0});
   bool chime = notify.tipType == TipType::Task;
   engine::NewSequence()
-      .Append(engine::DOLocalMoveX(node, kOvershootX, kSlideStep).SetEase(engine::Ease::Linear))
-      .Append(engine::DOLocalMoveX(node, 0, kSlideStep).SetEase(engine::Ease::Linear))
+      .Append(engine::DOLocalMoveX(node, restX + kOvershootX, kSlideStep).SetEase(engine::Ease::Linear))
+      .Append(engine::DOLocalMoveX(node, restX, kSlideStep).SetEase(engine::Ease::Linear))
       .AppendCallback([right = engine::Ref<engine::Node>(right), chime] {
         if (auto* mark = right.Get()) mark->SetActive(true);
         if (chime) MusicController::PlayMusicByName("chest collect", 1, 1);

@@ -21,6 +21,10 @@ using game::TipType;
 
 namespace {
 
+// A level's banner comes to rest over the header's free middle, between the return button and
+// the coin counter.
+constexpr float kLevelRestX = -100;
+
 // The real banner prefab, with a distinct background per kind so the test can tell them apart.
 class TipsManagerTest : public ::testing::Test {
  protected:
@@ -72,10 +76,10 @@ TEST_F(TipsManagerTest, QueuedBannersShowOneAfterAnotherThreeSecondsEach) {
   EXPECT_FALSE(Shown("task"));
   EXPECT_TRUE(Shown("hard"));
   EXPECT_EQ(tips->frame->Sprite(), "hard bg");
-  EXPECT_GT(X(), 0) << "the next banner restarts the slide from the right";
+  EXPECT_GT(X(), kLevelRestX) << "the next banner restarts the slide from the right";
 
   rt.AdvanceSeconds(0.6);
-  EXPECT_FLOAT_EQ(X(), 0) << "the previous banner's exit no longer moves the shared transform";
+  EXPECT_FLOAT_EQ(X(), kLevelRestX) << "the previous banner's exit no longer moves the shared transform";
 
   rt.AdvanceSeconds(2.4);
   EXPECT_FALSE(Shown("hard"));
@@ -92,7 +96,7 @@ TEST_F(TipsManagerTest, EmptyQueuePollsEveryFrame) {
   rt.Frame();
   EXPECT_TRUE(tips->notificationQueue.empty());
   EXPECT_TRUE(Shown("hard"));
-  EXPECT_GT(X(), 0);
+  EXPECT_GT(X(), kLevelRestX);
 }
 
 TEST_F(TipsManagerTest, TaskBannerSlidesInThenMarksAndChimes) {
@@ -172,7 +176,14 @@ TEST_F(TipsManagerTest, ALevelBannerLiesOverTheHeaderAndATaskBannerWhereTheLayou
   rt.Frame();
   EXPECT_FLOAT_EQ(Banner()->AnchoredPosition().y, 0) << "from the screen's top edge, above the pictures";
   EXPECT_LT(Banner()->LocalScale().y, layoutScale.y) << "no taller than the header";
-  rt.AdvanceSeconds(3.05);
+  rt.AdvanceSeconds(0.5);
+  const Node* frame = tips->frame->GetNode();
+  float left = frame->Position().x + frame->RectMin().x * frame->LossyScale().x;
+  float right = left + frame->RectSize().x * frame->LossyScale().x;
+  ASSERT_EQ(rt.Screen().width, 1080);
+  EXPECT_GE(left, 160) << "clear of the return button";
+  EXPECT_LE(right, 1080 - 360) << "clear of the coins";
+  rt.AdvanceSeconds(2.55);
   ASSERT_TRUE(Shown("task"));
   EXPECT_FLOAT_EQ(Banner()->AnchoredPosition().y, layoutY);
   EXPECT_EQ(Banner()->LocalScale(), layoutScale);

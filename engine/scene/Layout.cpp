@@ -237,6 +237,9 @@ Node* Layouts::Build(const json& desc, Node* parent, bool worldPositionStays) {
   for (auto& p : pending) Lifecycle::Awake(*p.component);
   node->SetParent(buildParent, false);
   runtime.DestroyImmediate(holder);
+  // A tree whose root asked to go while waking (a duplicate singleton) goes at the end of the
+  // frame like any other; the caller gets nothing it could hold past that or destroy twice.
+  if (node->IsDestroyed()) return nullptr;
   if (parent && buildParent != parent) node->SetParent(parent, true);
   return node;
 }

@@ -68,7 +68,8 @@ class Layouts {
   // Builds a prefab under parent (nullptr: a new root). With worldPositionStays the prefab's
   // position is taken as a world position.
   static Node* Instantiate(const std::string& prefab, Node* parent = nullptr, bool worldPositionStays = false);
-  // Builds a node description (one node of a layout) under parent.
+  // Builds a node description (one node of a layout) under parent. Both give null when the
+  // tree cannot be built, or when its root destroyed itself while waking.
   static Node* Build(const nlohmann::json& node, Node* parent, bool worldPositionStays = false);
 };
 

@@ -169,6 +169,34 @@ TEST_F(SceneTest, DestroyingANodeFromItsOwnRoutineIsSafe) {
   EXPECT_EQ(rt.routines.Count(), 0u);
 }
 
+TEST_F(SceneTest, ANodeDestroyedDuringAFrameGoesOnceAtItsEnd) {
+  struct Counted : Component {
+    int* destroys = nullptr;
+    void OnDestroy() override { ++*destroys; }
+  };
+  int destroys = 0;
+  Node* node = rt.CreateRoot("n");
+  node->AddComponent<Counted>()->destroys = &destroys;
+  Node::Destroy(node);
+  Node::Destroy(node);
+  EXPECT_EQ(destroys, 0) << "still there until the frame ends";
+  rt.Frame();
+  EXPECT_EQ(destroys, 1);
+  EXPECT_EQ(rt.Find("n"), nullptr);
+
+  // A layout whose root destroys itself while waking is not handed out.
+  struct Duplicate : Component {
+    void Awake() override { Node::Destroy(GetNode()); }
+    std::string_view TypeName() const override { return "Duplicate"; }
+  };
+  ComponentRegistry::Register<Duplicate>("Duplicate");
+  EXPECT_EQ(Layouts::Build(nlohmann::json{{"name", "dup"}, {"components", {{{"type", "Duplicate"}}}}}, nullptr),
+            nullptr);
+  EXPECT_NE(rt.Find("dup"), nullptr);
+  rt.Frame();
+  EXPECT_EQ(rt.Find("dup"), nullptr);
+}
+
 TEST_F(SceneTest, LayoutBuildsTreeResolvesReferencesAndDefersAwake) {
   Node* parent = rt.CreateRoot("parent");
   Node* panel = Layouts::Instantiate("panel", parent);

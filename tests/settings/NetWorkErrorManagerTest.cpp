@@ -185,6 +185,17 @@ TEST_F(NetWorkErrorTest, ALaterDialogRemovesItsWholeWindow) {
   EXPECT_EQ(NetWorkErrorManager::Instance(), dialog);
 }
 
+// The layout the layout fuzzer turned up: the second dialog destroys its own node while waking.
+TEST_F(NetWorkErrorTest, ALayoutOfTwoDialogsGoesOnceAtTheEndOfTheFrame) {
+  auto parsed = engine::Layouts::Parse(
+      "two.json", R"({"components":[{"type":"NetWorkErrorManager"},{"type":"NetWorkErrorManager"}]})");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(engine::Layouts::Build(*parsed, nullptr), nullptr) << "nothing to hold past the frame";
+  rt.Frame();
+  rt.Frame();
+  EXPECT_EQ(NetWorkErrorManager::Instance(), dialog);
+}
+
 TEST_F(NetWorkErrorTest, WithoutAWindowItLogsAndCloses) {
   LogCapture log;
   engine::Node* bare = engine::Layouts::Build({{"name", "bare"}}, nullptr);

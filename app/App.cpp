@@ -10,8 +10,8 @@
 #include "app/AdsCommands.h"
 #include "app/AnalyticsCommands.h"
 #include "app/BoardCommands.h"
-#include "app/DragCommands.h"
 #include "app/DailyCommands.h"
+#include "app/DragCommands.h"
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
 #include "app/StartupNotice.h"
@@ -91,6 +91,10 @@ bool App::OpenPlayerStore() {
     case Problem::ReadOnly:
       message = "Tu progreso no se puede guardar: " + where +
                 " es de solo lectura. Puedes jugar, pero lo que hagas ahora no se guardará.";
+      break;
+    case Problem::Full:
+      message = "Tu progreso no se puede guardar: el disco está lleno (" + where +
+                "). Puedes jugar, pero lo que hagas ahora no se guardará.";
       break;
     case Problem::Unreadable:
       message = "No se puede abrir tu progreso guardado (" + where + ": " + store->OpenError() +

@@ -123,6 +123,7 @@ PreferenceDatabase::Opened PreferenceDatabase::Open(const std::filesystem::path&
   } else {
     int code = sqlite3_errcode(raw) & 0xff;
     result.locked = !result.damaged && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    result.full = !result.damaged && code == SQLITE_FULL;
   }
   return result;
 }

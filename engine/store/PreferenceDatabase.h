@@ -25,6 +25,7 @@ class PreferenceDatabase {
     PrefMap values;
     bool damaged = false;  // the file is not a readable preference database
     bool locked = false;   // another connection (another copy of the game) holds it
+    bool full = false;     // the disk has no room for what opening it must write
     std::string error;
   };
   // The changes not yet in the file, as one batch: nullopt deletes the key.

@@ -39,10 +39,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     if (std::filesystem::exists(path, error)) {
       if (auto values = PreferenceDatabase::ReadOnly(path, readError)) {
         Log::Warning(Log::Cat("preferences: read ", values->size(), " values of ", path, " that cannot be written"));
-        return Unusable(Problem::ReadOnly, opened.error, std::move(*values));
+        return Unusable(opened.full ? Problem::Full : Problem::ReadOnly, opened.error, std::move(*values));
       }
     }
-    return Unusable(Problem::Unreadable, opened.error);
+    return Unusable(opened.full ? Problem::Full : Problem::Unreadable, opened.error);
   }
   return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(opened.database), std::move(opened.values)));
 }

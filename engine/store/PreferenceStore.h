@@ -26,6 +26,7 @@ class PreferenceStore {
     None,
     Locked,      // another copy of the game has it open
     ReadOnly,    // it can be read but not written: its values are there, in memory only
+    Full,        // the disk is full: as for ReadOnly, its values are there, in memory only
     Unreadable,  // it (or its folder) cannot be opened at all
   };
 

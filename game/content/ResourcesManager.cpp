@@ -60,8 +60,10 @@ engine::HttpOptions DownloadOptions() {
 
 void LogLoadFailed(const std::string& lvid) { StatisticsController::Log("load_level_fail", {{"levelid", lvid}}); }
 
-void LogEmptyPackage(const std::string& mapId, const std::string& why) {
-  engine::Log::Error("the downloaded package " + mapId + " is empty (" + why + "): look at the asset");
+// An answer without a body is an empty package; bytes that do not open are a damaged one.
+void LogUnusablePackage(const std::string& mapId, size_t bytes, const std::string& why) {
+  std::string what = bytes == 0 ? " is empty (" : " is damaged (" + std::to_string(bytes) + " bytes, ";
+  engine::Log::Error("the downloaded package " + mapId + what + why + "): look at the asset");
 }
 
 }  // namespace
@@ -194,7 +196,7 @@ engine::Routine ResourcesManager::loadAssetBundle(std::string mapId, GameType ty
   size_t bytes = request->Bytes().size();
   request->Dispose();
   if (!opened) {
-    LogEmptyPackage(mapId, opened.error);
+    LogUnusablePackage(mapId, bytes, opened.error);
     co_await engine::WaitSeconds{kStepRest};
     onError(onErrorRetry, onLoadErrorClose, lvid);
     co_return;
@@ -319,7 +321,7 @@ engine::Routine ResourcesManager::DownloadWorker() {
       co_await engine::WaitSeconds{kStepRest};
       continue;
     }
-    if (!failed) LogEmptyPackage(mapId, opened.error);
+    if (!failed) LogUnusablePackage(mapId, bytes, opened.error);
     errWaitSec_ = std::clamp(errWaitSec_ * 2, kShortestRetryWait, kLongestRetryWait);
     co_await engine::WaitSeconds{errWaitSec_};
     if (failed) LogLoadFailed(lvid);

@@ -90,6 +90,13 @@ TEST_F(PreferenceStoreFault, AReadOnlyFileShowsItsValuesAndIsNeverWritten) {
   EXPECT_EQ(PreferenceStore::Open(File())->GetInt("coins"), 900);
 }
 
+TEST_F(PreferenceStoreFault, AFullDiskAtOpeningIsToldAsFull) {
+  disk.full = true;
+  auto store = PreferenceStore::Open(File());
+  EXPECT_FALSE(store->Persistent());
+  EXPECT_EQ(store->OpenProblem(), PreferenceStore::Problem::Full) << store->OpenError();
+}
+
 TEST_F(PreferenceStoreFault, TheReasonAStoreKeepsNothingIsKnown) {
   auto first = PreferenceStore::Open(File());
   EXPECT_EQ(first->OpenProblem(), PreferenceStore::Problem::None);

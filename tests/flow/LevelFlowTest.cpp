@@ -93,6 +93,7 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
     const char* name;
     std::optional<TestContentServer::Answer> answer;  // none: nothing listens
     bool reported;                                    // "load_level_fail"
+    const char* logged = nullptr;                     // what the error line calls the package
   };
   const Case cases[] = {
       {"server down", std::nullopt, true},
@@ -100,7 +101,8 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
       {"500", TestContentServer::Answer{500, "oops", {}}, true},
       {"slower than the time-out", TestContentServer::Answer{200, whole, std::chrono::milliseconds(1500)}, true},
       {"longer than any package", TestContentServer::Answer{200, std::string(5 << 20, 'x'), {}}, true},
-      {"truncated package", TestContentServer::Answer{200, whole.substr(0, whole.size() / 2), {}}, false},
+      {"no body", TestContentServer::Answer{200, "", {}}, false, "is empty"},
+      {"truncated package", TestContentServer::Answer{200, whole.substr(0, whole.size() / 2), {}}, false, "is damaged"},
       {"no Data", TestContentServer::Answer{200, without("Data"), {}}, false},
       {"Data that is no level", TestContentServer::Answer{200, replaced("Data", "[1, 2"), {}}, false},
       {"a picture that does not decode", TestContentServer::Answer{200, replaced("3", "not a picture"), {}}, false},
@@ -145,6 +147,7 @@ TEST_F(FlowTest, EveryFailedOpenEndsInTheErrorDialogWhoseChoicesWork) {
     if (!c.reported) {
       EXPECT_GE(caseLog.Count(engine::LogLevel::Error), 1);
     }
+    if (c.logged) EXPECT_TRUE(caseLog.Has(c.logged, engine::LogLevel::Error));
 
     // Retry, now with a good package: the level opens.
     engine::Settings::Current().Override("content.server", server.Base());

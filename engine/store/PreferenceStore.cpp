@@ -105,19 +105,45 @@ bool PreferenceStore::Set(std::string_view key, PrefValue value) {
   return stored;
 }
 
+namespace {
+
+void Put(PreferenceDatabase::Batch& batch, std::string_view key, std::optional<PrefValue> value) {
+  auto it = batch.changes.find(key);
+  if (it != batch.changes.end()) {
+    it->second = std::move(value);
+  } else {
+    batch.changes.emplace(std::string(key), std::move(value));
+  }
+}
+
+}  // namespace
+
 bool PreferenceStore::Store(std::string_view key, std::optional<PrefValue> value) {
   if (!database_) return true;
+  if (grouped_ > 0) {
+    Put(group_, key, std::move(value));
+    return true;
+  }
   if (unsaved_.Empty()) {
     bool stored = value ? database_->Write(key, *value) : database_->Delete(key);
     if (stored) return true;
   }
-  auto it = unsaved_.changes.find(key);
-  if (it != unsaved_.changes.end()) {
-    it->second = std::move(value);
-  } else {
-    unsaved_.changes.emplace(std::string(key), std::move(value));
-  }
+  Put(unsaved_, key, std::move(value));
   return RetryUnsaved();
+}
+
+void PreferenceStore::CommitGroup() {
+  PreferenceDatabase::Batch group = std::move(group_);
+  group_ = {};
+  if (!database_ || group.Empty()) return;
+  if (unsaved_.Empty() && database_->Commit(group)) return;
+  // Behind the changes kept back already, or kept back itself: stored with them, after them.
+  if (group.deleteAll) {
+    unsaved_ = std::move(group);
+  } else {
+    for (auto& [key, value] : group.changes) Put(unsaved_, key, std::move(value));
+  }
+  RetryUnsaved();
 }
 
 bool PreferenceStore::RetryUnsaved() {
@@ -153,6 +179,11 @@ bool PreferenceStore::DeleteKey(std::string_view key) {
 bool PreferenceStore::DeleteAll() {
   values_.clear();
   if (!database_) return true;
+  if (grouped_ > 0) {
+    group_ = {};
+    group_.deleteAll = true;
+    return true;
+  }
   bool stored = unsaved_.Empty() && database_->DeleteAll();
   if (stored) return true;
   unsaved_ = {};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/store/PrefValue.h"
@@ -63,6 +64,26 @@ class PreferenceStore {
   bool Apply(const PreferenceDatabase::Batch& batch);
   bool Save();
 
+  // Changes that belong together (coins and the key that marks them paid): while a group lives,
+  // its changes are seen at once but wait; when the outermost group ends they are committed in
+  // one transaction, so the file holds all of them or none. A change in a group returns true;
+  // one the file then refuses is kept back like any other (Unsaved()).
+  class Group {
+   public:
+    explicit Group(PreferenceStore& store) : store_(&store) { ++store.grouped_; }
+    Group(Group&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+    Group& operator=(Group&&) = delete;
+    ~Group() {
+      if (store_ && --store_->grouped_ == 0) store_->CommitGroup();
+    }
+
+   private:
+    PreferenceStore* store_;
+  };
+  [[nodiscard]] Group Together() { return Group(*this); }
+
   // Changes in memory that the file does not hold yet.
   bool Unsaved() const { return !unsaved_.Empty(); }
   size_t UnsavedCount() const { return unsaved_.changes.size() + (unsaved_.deleteAll ? 1 : 0); }
@@ -80,12 +101,15 @@ class PreferenceStore {
   bool Set(std::string_view key, PrefValue value);
   // Stores one change, or keeps it back behind those already kept.
   bool Store(std::string_view key, std::optional<PrefValue> value);
+  void CommitGroup();
   template <typename T>
   const T* Find(std::string_view key) const;
 
   std::unique_ptr<PreferenceDatabase> database_;
   PrefMap values_;
   PreferenceDatabase::Batch unsaved_;
+  PreferenceDatabase::Batch group_;  // the changes of the open group
+  int grouped_ = 0;                  // groups open
   Problem problem_ = Problem::None;
   std::string openError_;
 };

@@ -153,10 +153,15 @@ void LevelController::OnHintClick() {
     if (auto* board = self.Get()) board->checkSuccess(false);
   });
 
-  if (ApplicationModel::HintCnt() <= 0)
-    PayCoins(HintPrice, "hint");
-  else
-    ApplicationModel::HintCnt(ApplicationModel::HintCnt() - 1);
+  {
+    // The price and the letter it bought are one change: a closed game shows the letter.
+    auto paid = engine::Prefs::Store().Together();
+    if (ApplicationModel::HintCnt() <= 0)
+      PayCoins(HintPrice, "hint");
+    else
+      ApplicationModel::HintCnt(ApplicationModel::HintCnt() - 1);
+    SaveProgress();
+  }
   afterHint();
   ReportPropUsed();
   MusicController::PlayMusicByName("bought_joker", 1, 1);
@@ -178,6 +183,8 @@ void LevelController::OnDeleteClick() {
       button->LocalScale({1, 1, 1});
     });
   }
+  // The price and the tiles it removed are one change: stored with the board below.
+  auto paid = engine::Prefs::Store().Together();
   if (ApplicationModel::DeleteCnt() <= 0)
     PayCoins(DeletePrice, "delete");
   else
@@ -199,6 +206,7 @@ void LevelController::OnDeleteClick() {
   }
   for (auto* tile : letterDesps)
     if (std::find(keep.begin(), keep.end(), tile) == keep.end()) tile->ClearLetter();
+  SaveProgress();
   afterDelete();
   if (solutionsBg) {
     engine::Image* plate = solutionsBg;

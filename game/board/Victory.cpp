@@ -13,6 +13,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameManager.h"
 #include "game/daily/DailyPage.h"
+#include "game/economy/HeldCoins.h"
 #include "game/home/HomePageManager.h"
 #include "game/home/PopWindow.h"
 #include "game/services/MusicController.h"
@@ -143,6 +144,7 @@ void Victory::Show(const std::string& solution, const std::string& difficult, Ga
     if (auto* block = textBg->Parent()) block->LocalScale({scale, scale, 1});
   }
   rewardBaseCoins = BaseCoins(type, difficult, rewardBaseCoins);
+  reward_ = HeldCoins::Credit(rewardBaseCoins);
   if (coinsText) coinsText->SetText("+" + std::to_string(rewardBaseCoins));
 
   engine::Ref<Victory> self(this);
@@ -262,6 +264,8 @@ void Victory::adClosed(bool result) {
     victoryManyCoins->Play("");
   }
   int32_t total = rewardBaseCoins + kVideoCoins;
+  if (!reward_) reward_ = HeldCoins::Credit(0);
+  reward_->Add(kVideoCoins);
   engine::Ref<Victory> self(this);
   auto write = [self](int value) {
     if (auto* victory = self.Get(); victory && victory->coinsText)
@@ -269,15 +273,13 @@ void Victory::adClosed(bool result) {
   };
   engine::NewSequence()
       .Append(engine::ToInt(rewardBaseCoins, total, kCountUp, write))
-      .AppendCallback([self, total] {
+      .AppendCallback([self] {
         auto* manager = GameManager::Instance();
-        if (!self.Get() || !manager) return;
-        manager->AddCoins(
-            total, kOrigin,
-            [self] {
-              if (auto* victory = self.Get()) victory->goNext(true);
-            },
-            "head");
+        auto* victory = self.Get();
+        if (!victory || !manager) return;
+        manager->FlyCoins(std::move(victory->reward_), kOrigin, [self] {
+          if (auto* shown = self.Get()) shown->goNext(true);
+        });
       })
       .SetTarget(this);
 }
@@ -299,12 +301,9 @@ void Victory::OnNextClick() {
     return;
   }
   engine::Ref<Victory> self(this);
-  manager->AddCoins(
-      rewardBaseCoins, kOrigin,
-      [self] {
-        if (auto* victory = self.Get()) victory->goNext(false);
-      },
-      "head");
+  manager->FlyCoins(std::move(reward_), kOrigin, [self] {
+    if (auto* victory = self.Get()) victory->goNext(false);
+  });
 }
 
 void Victory::hide() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,13 @@
 
 namespace game {
 
+class HeldCoins;
 class PopWindow;
 
 // The level-complete pop-up: the solved word, a praise picture and the coin reward, with a
-// rewarded video worth 60 more coins on every fourth completion. Next pays the reward with the
-// coin flight and goes on to the next main level, the date's second daily puzzle or the daily tab.
+// rewarded video worth 60 more coins on every fourth completion. The reward is stored when the
+// screen opens, with the completed level; Next flies it into the counter and goes on to the next
+// main level, the date's second daily puzzle or the daily tab.
 class Victory : public engine::Component, public engine::SingleInstance<Victory> {
  public:
   static constexpr int32_t kVideoCoins = 60;
@@ -52,6 +55,7 @@ class Victory : public engine::Component, public engine::SingleInstance<Victory>
   // Every fourth completion by the main-level counter: 1, 5, 9, ...
   static bool OffersVideo(int32_t mainLevelCounter);
 
+  // Stores the base reward at once (the caller's change group holds the completion).
   void Show(const std::string& solution, const std::string& difficult, GameType gameType,
             const engine::LocalDate& date);
   void onPopShowd(bool hasAds);
@@ -74,6 +78,7 @@ class Victory : public engine::Component, public engine::SingleInstance<Victory>
   void showVideoLoading();
   static void setActive(engine::Node* node, bool active);
   void resetCoins();
+  std::shared_ptr<HeldCoins> reward_;  // stored, not yet flown into the counter
   void spellWord(const std::string& solution);
   // Letters shrink with their cells: a letter of the layout's size would spill over a cell
   // narrower than 110.

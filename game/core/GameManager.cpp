@@ -173,8 +173,12 @@ void GameManager::VictoryGame(GameType type, int32_t hintTimes, int32_t deleteTi
     if (played <= 10) MessageCenter::sendMsgTaskChange(TaskType::Main, 13, 1);
   }
   ++playedLvCount;
-  ApplicationModel::Record(type, id, date);
-  if (auto* victory = Victory::Instance()) victory->Show(currLevel.solution, currLevel.difficulty, type, date);
+  {
+    // The completion and its reward are one change: never a passed level without its coins.
+    auto earned = engine::Prefs::Store().Together();
+    ApplicationModel::Record(type, id, date);
+    if (auto* victory = Victory::Instance()) victory->Show(currLevel.solution, currLevel.difficulty, type, date);
+  }
   StatisticsController::Log("game_finish", {{"stage", id},
                                             {"result", std::string("success")},
                                             {"mode", std::string(ModeName(type))},

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 namespace game {
 
+class HeldCoins;
 class LevelController;
 class PopWindow;
 struct LoadedABAssets;
@@ -60,10 +62,14 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
   engine::Node* adBreakGo = nullptr;          // shown for half a second before an interstitial
   PopWindow* removeAdsPop = nullptr;          // the remove-ads offer of level 13
 
-  // Credits count coins as a burst of coins lands on the counter in view; onFlyCompleted runs
-  // after the last one. flyTarget is accepted for callers' sake and ignored.
+  // Stores count coins at once (in the caller's change group, with the key that marks them paid)
+  // and flies them: the counter in view counts up to the stored balance as a burst of coins
+  // lands; onFlyCompleted runs after the last one. flyTarget is accepted for callers' sake and
+  // ignored.
   void AddCoins(int32_t count, const std::string& origin, Callback onFlyCompleted = nullptr,
                 const std::string& flyTarget = "head");
+  // Flies coins stored already and held back from the counters.
+  void FlyCoins(std::shared_ptr<HeldCoins> held, const std::string& origin, Callback onFlyCompleted = nullptr);
   // Buys a store product behind the wait indicator; the alert tells the result and
   // onPurchaseSuccess (the grant) runs only on success.
   void Purchase(const std::string& productName, Callback onPurchaseSuccess, const std::string& origin);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "game/ads/FirebaseManager.h"
@@ -7,6 +6,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameManager.h"
 #include "game/economy/CoinsController.h"
+#include "game/economy/HeldCoins.h"
 #include "game/services/MusicController.h"
 #include "game/services/UIUtils.h"
 
@@ -22,21 +22,21 @@ engine::Node* FlightTarget(engine::Node* head) {
   return head;
 }
 
-// A balance near the top of the range stays there instead of wrapping below zero.
-int32_t Credit(int32_t balance, int32_t share) {
-  int64_t sum = int64_t{balance} + share;
-  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 void GameManager::AddCoins(int32_t count, const std::string& origin, Callback onFlyCompleted, const std::string&) {
+  FlyCoins(HeldCoins::Credit(count), origin, std::move(onFlyCompleted));
+}
+
+void GameManager::FlyCoins(std::shared_ptr<HeldCoins> held, const std::string& origin, Callback onFlyCompleted) {
+  if (!held) held = HeldCoins::Credit(0);
+  const int32_t count = held->Left();
   MusicController::PlayMusicByName("throw_coins", 1, 1);
   int flying = std::clamp(count / kCoinsPerFlyingCoin, kFewestFlyingCoins, kMostFlyingCoins);
   auto collectPlayed = std::make_shared<bool>(false);
-  auto onStep = [collectPlayed](int share) {
+  auto onStep = [held, collectPlayed](int share) {
     ApplicationModel::MakeVibrate(engine::HapticImpact::Light);
-    ApplicationModel::DiamondCnt(Credit(ApplicationModel::DiamondCnt(), share));
+    held->Show(share);
     if (*collectPlayed) return;
     *collectPlayed = true;
     MusicController::PlayMusicByName("collect_coins", 1, 1);
@@ -47,7 +47,8 @@ void GameManager::AddCoins(int32_t count, const std::string& origin, Callback on
   // flight that ends at once never raises it.
   enum class Landing { Made, Raised, Ended };
   auto landing = std::make_shared<Landing>(Landing::Made);
-  auto onComplete = [count, origin, onFlyCompleted, counter, landing] {
+  auto onComplete = [held, count, origin, onFlyCompleted, counter, landing] {
+    held->Show(held->Left());
     if (auto* raised = counter.Get(); raised && *landing == Landing::Raised) raised->LowerAfterLanding();
     *landing = Landing::Ended;
     if (onFlyCompleted) onFlyCompleted();

@@ -181,6 +181,8 @@ bool DailyPage::payGift(int giftId, const engine::LocalDate& date, int32_t coins
     return false;
   }
   rewardPaid_ = true;
+  // The coins are stored with the mark that they are paid, in one change.
+  auto paid = engine::Prefs::Store().Together();
   claimGift(giftId, date);
   if (auto* manager = GameManager::Instance())
     manager->AddCoins(coins, GameConstant::DailyGift, nullptr, "head");

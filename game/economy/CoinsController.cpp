@@ -1,10 +1,13 @@
 #include "game/economy/CoinsController.h"
 
+#include <algorithm>
+
 #include "engine/scene/Layout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/NameTable.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/MessageCenter.h"
+#include "game/economy/HeldCoins.h"
 #include "game/economy/ShopPop.h"
 #include "game/home/HomePageManager.h"
 #include "game/services/MusicController.h"
@@ -35,16 +38,18 @@ void CoinsController::Awake() {
 void CoinsController::OnEnable() {
   onCoinChanged(ApplicationModel::DiamondCnt());
   coinHandler_ = MessageCenter::OnDiamondCntChange.Add([this](int32_t to) { onCoinChanged(to); });
+  landingHandler_ = HeldCoins::OnShownChange.Add([this] { onCoinChanged(ApplicationModel::DiamondCnt()); });
   enabled_.push_back(this);
 }
 
 void CoinsController::OnDisable() {
   MessageCenter::OnDiamondCntChange.Remove(coinHandler_);
+  HeldCoins::OnShownChange.Remove(landingHandler_);
   std::erase(enabled_, this);
 }
 
 void CoinsController::onCoinChanged(int32_t to) {
-  if (coinNumber) coinNumber->SetText(CoinText(to));
+  if (coinNumber) coinNumber->SetText(CoinText(std::max(0, to - HeldCoins::Total())));
 }
 
 void CoinsController::OnPlusClick() {

@@ -27,6 +27,7 @@ class CoinsController : public engine::Component {
   // The counter that came into view last, or null when none is enabled.
   static CoinsController* InView();
 
+  // Shows the balance to, less the coins still held back for a flight (HeldCoins).
   void onCoinChanged(int32_t to);
   // The home screen's counter switches to the shop tab, the play screen's opens the shop pop-up.
   void OnPlusClick();
@@ -50,6 +51,7 @@ class CoinsController : public engine::Component {
  private:
   static inline std::vector<CoinsController*> enabled_;  // in the order they were enabled
   engine::Event<int32_t>::Id coinHandler_ = 0;
+  engine::Event<>::Id landingHandler_ = 0;
   int landings_ = 0;
   // The counter's own layer before the first raise, given back after the last flight.
   bool ownLayer_ = false, ownOverride_ = false;

@@ -103,6 +103,8 @@ int32_t ProductGrants::CoinsFor(const std::string& productName) {
 
 bool ProductGrants::Grant(const std::string& productName, const std::string& coinOrigin) {
   auto& store = engine::Prefs::Store();
+  // Everything a purchase gives, and the mark that it was given, is one change.
+  auto granted = store.Together();
   if (const auto* pack = FindPack(productName)) {
     AddCoins(CoinsFor(productName), coinOrigin);
     store.SetInt(pack->purchasedKey, 1);

@@ -172,6 +172,8 @@ void ShopScreen::OnVedioClick() {
     engine::Ref<ShopScreen> self(this);
     manager->ShowReward(GameConstant::ShopVedio, [self](bool result) {
       if (!result) return;
+      // The watched video's count and its coins are one change.
+      auto paid = engine::Prefs::Store().Together();
       if (auto* screen = self.Get()) {
         screen->onVedioWatched();
         screen->Refresh();

@@ -193,6 +193,8 @@ void TaskController::OnClaimClick() {
   if (!canClaim()) return;
   int32_t reward = 0;
   const char* origin = kDailyOrigin;
+  // The coins are stored with the mark that they are paid, in one change.
+  auto paid = Store().Together();
   if (taskType == TaskType::Main) {
     currState = getCurrState();
     stateClaimed_main(currState);

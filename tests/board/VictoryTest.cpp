@@ -27,6 +27,7 @@
 #include "game/content/ResourcesManager.h"
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameManager.h"
+#include "game/economy/HeldCoins.h"
 #include "game/home/HomePageManager.h"
 #include "support/HeadlessGame.h"
 
@@ -266,14 +267,17 @@ TEST_F(VictoryTest, RatingIsAskedOnlyAfterTheBeginnerProtection) {
 TEST_F(VictoryTest, NextPaysTheBaseRewardOnceWhateverIsPressed) {
   ApplicationModel::CurrMainLevelId(2);
   Complete(GameType::Main, "2", "hard");
+  EXPECT_EQ(ApplicationModel::DiamondCnt(), 212) << "stored with the completion";
+  EXPECT_EQ(game::HeldCoins::Shown(), 200) << "shown once it has flown";
   analytics->TakeEvents();
   sounds->TakePlayed();
   victory->OnNextClick();
   victory->OnNextClick();
   rt.AdvanceSeconds(0.1);
   victory->OnNextClick();
-  EXPECT_EQ(ApplicationModel::DiamondCnt(), 200) << "the coins are credited as they land";
+  EXPECT_EQ(game::HeldCoins::Shown(), 200) << "the counter counts up as the coins land";
   rt.AdvanceSeconds(4);
+  EXPECT_EQ(game::HeldCoins::Shown(), 212);
   EXPECT_EQ(ApplicationModel::DiamondCnt(), 212);
   EXPECT_EQ(ObtainCoinEvents(), 1);
   auto sounds = Played();
@@ -305,8 +309,10 @@ TEST_F(VictoryTest, WatchedVideoCountsUpAndPaysBasePlusSixtyInsteadOfTheBase) {
   EXPECT_LT(counted.front(), 10);
   EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
   EXPECT_EQ(counted.back(), 64);
-  EXPECT_EQ(ApplicationModel::DiamondCnt(), 200);
+  EXPECT_EQ(ApplicationModel::DiamondCnt(), 264) << "the bonus is stored when the video is watched";
+  EXPECT_EQ(game::HeldCoins::Shown(), 200);
   rt.AdvanceSeconds(4);
+  EXPECT_EQ(game::HeldCoins::Shown(), 264);
   EXPECT_EQ(ApplicationModel::DiamondCnt(), 264);
   EXPECT_EQ(ObtainCoinEvents(), 1);
 }

@@ -47,7 +47,7 @@ TEST_F(CoinFlightTest, TheCoinsSplitTheAmountAndTheLastCarriesTheRemainder) {
        }()},
       {1500, std::vector<int32_t>(12, 125)},
       {70, std::vector<int32_t>(7, 10)},
-      {0, std::vector<int32_t>(5, 0)},
+      {0, {}},
   };
   ShowHeader();
   for (const Case& c : cases) {
@@ -65,8 +65,8 @@ TEST_F(CoinFlightTest, TheCoinsSplitTheAmountAndTheLastCarriesTheRemainder) {
   }
 }
 
-TEST_F(CoinFlightTest, TheBalanceGrowsOnlyAsTheCoinsLandAndTheFlightEndsAfterTheLast) {
-  ShowHeader();
+TEST_F(CoinFlightTest, TheCoinsAreStoredAtOnceTheCounterCountsUpAsTheyLand) {
+  auto& counter = ShowHeader();
   double start = rt.clock.Time();
   double completedAt = -1;
   int eventsAtCompletion = -1;
@@ -74,7 +74,8 @@ TEST_F(CoinFlightTest, TheBalanceGrowsOnlyAsTheCoinsLandAndTheFlightEndsAfterThe
     completedAt = rt.clock.Time();
     eventsAtCompletion = int(Events("obtain_coin").size());
   });
-  EXPECT_EQ(ApplicationModel::DiamondCnt(), 200) << "paid before any coin landed";
+  EXPECT_EQ(ApplicationModel::DiamondCnt(), 450) << "stored before any coin flies";
+  EXPECT_EQ(TextOf(counter), "200") << "shown as the coins land";
   EXPECT_EQ(Sounds(), std::vector<std::string>{"throw_coins"});
 
   ASSERT_TRUE(RunUntil([&] { return completedAt >= 0; }));
@@ -101,12 +102,12 @@ TEST_F(CoinFlightTest, TheBalanceGrowsOnlyAsTheCoinsLandAndTheFlightEndsAfterThe
 TEST_F(CoinFlightTest, TwoFlightsAtOncePayInFullAndTheCounterShowsEveryBalance) {
   auto& counter = ShowHeader();
   std::vector<std::string> shown;
-  int listener = game::MessageCenter::OnDiamondCntChange.Add([&](int32_t) { shown.push_back(TextOf(counter)); });
+  int listener = game::HeldCoins::OnShownChange.Add([&] { shown.push_back(TextOf(counter)); });
   int completions = 0;
   manager->AddCoins(40, "daily_gift", [&] { ++completions; });
   manager->AddCoins(250, "task_reward_daily", [&] { ++completions; });
   rt.AdvanceSeconds(3);
-  game::MessageCenter::OnDiamondCntChange.Remove(listener);
+  game::HeldCoins::OnShownChange.Remove(listener);
 
   EXPECT_EQ(completions, 2);
   EXPECT_EQ(ApplicationModel::DiamondCnt(), 200 + 40 + 250);

@@ -17,10 +17,12 @@
 #include "game/core/GameManager.h"
 #include "game/core/MessageCenter.h"
 #include "game/economy/CoinsController.h"
+#include "game/economy/HeldCoins.h"
 #include "support/HeadlessGame.h"
 
 // A scene of the game in a headless world with an in-memory store, seeded random numbers and
-// recorded sounds, haptics and analytics. Every announced balance is kept with its game time.
+// recorded sounds, haptics and analytics. Every balance the counters come to show is kept with
+// its game time.
 class CoinsTest : public ::testing::Test {
  protected:
   explicit CoinsTest(const std::string& scene = "play") {
@@ -34,11 +36,19 @@ class CoinsTest : public ::testing::Test {
     rt.Frame();
     manager = game::GameManager::Instance();
     analytics->TakeEvents();  // the first start's own "obtain_coin"
-    balanceListener = game::MessageCenter::OnDiamondCntChange.Add([this](int32_t to) {
-      announced.push_back({to, rt.clock.Time()});
-    });
+    lastShown = game::HeldCoins::Shown();
+    balanceListener = game::MessageCenter::OnDiamondCntChange.Add([this](int32_t) { RecordShown(); });
+    landingListener = game::HeldCoins::OnShownChange.Add([this] { RecordShown(); });
   }
-  ~CoinsTest() override { game::MessageCenter::OnDiamondCntChange.Remove(balanceListener); }
+  ~CoinsTest() override {
+    game::MessageCenter::OnDiamondCntChange.Remove(balanceListener);
+    game::HeldCoins::OnShownChange.Remove(landingListener);
+  }
+  void RecordShown() {
+    int32_t shown = game::HeldCoins::Shown();
+    if (shown != lastShown) announced.push_back({shown, rt.clock.Time()});
+    lastShown = shown;
+  }
 
   struct Announcement {
     int32_t balance;
@@ -85,5 +95,6 @@ class CoinsTest : public ::testing::Test {
   engine::RecordingAnalytics* analytics = nullptr;
   game::GameManager* manager = nullptr;
   std::vector<Announcement> announced;
-  int balanceListener = 0;
+  int32_t lastShown = 0;
+  int balanceListener = 0, landingListener = 0;
 };

@@ -99,3 +99,34 @@ TEST_F(PreferenceStoreTest, KilledWriterLosesNoWriteThatReturned) {
   EXPECT_EQ(store->Keys().size(), present);
   EXPECT_TRUE(errors.empty());
 }
+
+// Coins and the key that marks them paid: a process that ends anywhere in a group leaves the
+// file with all of its changes or none.
+TEST_F(PreferenceStoreTest, AGroupCutShortByAKillLeavesNoneOfItsChanges) {
+  {
+    auto store = PreferenceStore::Open(File());
+    store->SetInt("coins", 100);
+  }
+  for (bool endsGroup : {false, true}) {
+    SCOPED_TRACE(endsGroup ? "killed after the group" : "killed inside the group");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto store = PreferenceStore::Open(File());
+      {
+        auto group = store->Together();
+        store->SetInt("coins", store->GetInt("coins") + 50);
+        store->SetInt("claimed", store->GetInt("claimed") + 1);
+        if (store->GetInt("coins") != 150) _exit(4);  // seen at once
+        if (!endsGroup) raise(SIGKILL);
+      }
+      raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    auto store = PreferenceStore::Open(File());
+    EXPECT_EQ(store->GetInt("coins"), endsGroup ? 150 : 100);
+    EXPECT_EQ(store->GetInt("claimed"), endsGroup ? 1 : 0);
+  }
+}

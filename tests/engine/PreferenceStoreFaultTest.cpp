@@ -71,6 +71,28 @@ TEST_F(PreferenceStoreFault, LaterWritesWaitForTheEarlierOnesSoTheFileIsNeverAMi
   EXPECT_TRUE(Names("prefs.db.damaged").empty());
 }
 
+TEST_F(PreferenceStoreFault, AGroupTheDiskRefusesIsKeptBackWhole) {
+  auto store = PreferenceStore::Open(File());
+  store->SetInt("coins", 100);
+  disk.full = true;
+  {
+    auto group = store->Together();
+    store->SetInt("coins", 150);
+    {
+      auto inner = store->Together();
+      store->SetInt("claimed", 1);
+    }
+    EXPECT_FALSE(store->Unsaved()) << "nothing is tried before the outer group ends";
+  }
+  EXPECT_EQ(store->UnsavedCount(), 2u);
+  disk.full = false;
+  EXPECT_TRUE(store->SetString("board", "GATO"));
+  auto reopened = Reopen(store);
+  EXPECT_EQ(reopened->GetInt("coins"), 150);
+  EXPECT_EQ(reopened->GetInt("claimed"), 1);
+  EXPECT_EQ(reopened->GetString("board"), "GATO");
+}
+
 TEST_F(PreferenceStoreFault, AReadOnlyFileShowsItsValuesAndIsNeverWritten) {
   {
     auto store = PreferenceStore::Open(File());

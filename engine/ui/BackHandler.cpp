@@ -4,16 +4,32 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Layout.h"
+#include "engine/scene/Runtime.h"
+#include "engine/ui/DrawList.h"
 
 namespace engine {
 
+BackHandler* BackHandler::Topmost() {
+  if (active_.empty()) return nullptr;
+  DrawList shown;
+  shown.Build(Runtime::Get().World(), false);
+  const auto& items = shown.Items();
+  for (size_t i = items.size(); i-- > 0;)
+    for (const Node* n = items[i].node; n; n = n->Parent())
+      for (auto& c : n->Components())
+        if (auto* handler = dynamic_cast<BackHandler*>(c.get()); handler && std::ranges::count(active_, handler))
+          return handler;
+  return active_.back();
+}
+
 bool BackHandler::GoBack() {
-  if (active_.empty()) return false;
-  BackHandler* top = active_.back();
-  if (top->button_)
-    top->button_->Click();
-  else
+  BackHandler* top = Topmost();
+  if (!top) return false;
+  if (Button* button = top->button_.Get()) {
+    if (button->IsActiveAndEnabled()) button->Click();
+  } else {
     top->onBack();
+  }
   return true;
 }
 

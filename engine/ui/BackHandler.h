@@ -10,15 +10,18 @@
 namespace engine {
 
 // Answers the back key (Escape on a desktop, the back button of a phone). Screens and pop-ups
-// that can be left carry one; the active handler enabled last is the topmost, as the pop-up
-// opened last sits on top, and only it is asked. It clicks its button when it names one (a
-// pop-up's close button, with its listeners), otherwise it runs onBack.
+// that can be left carry one, and only the topmost is asked: the one whose screen draws above
+// the others (as a tap would find it), whatever order they opened in; among those that draw
+// nothing, the one enabled last. It clicks its button when it names one (a pop-up's close
+// button, with its listeners) and the button is on screen, otherwise it runs onBack. A handler
+// with neither (a screen that must be answered first) keeps the key from what lies beneath.
 class BackHandler : public Component {
  public:
   Event<> onBack;
 
   // Asks the topmost active handler; false when there is none.
   static bool GoBack();
+  static BackHandler* Topmost();
 
   std::string_view TypeName() const override { return "BackHandler"; }
   void Load(const nlohmann::json& props, const LayoutContext& ctx) override;

@@ -133,9 +133,15 @@ engine::Routine GameManager::loadLevel(GameType type, std::string mapId, std::st
   level.id = lvid;
   currLevel = level;
   generateMap(type, currLevel, content->pictures);
+  const int32_t board = boardSerial_;
   loading->HideLoadingPage();
   StatisticsController::Log("game_start", {{"stage", lvid}, {"mode", std::string(ModeName(type))}});
   co_await engine::WaitSeconds{kAfterBoard};
+  // A level left meanwhile (the back key as it opened) shows no ad or offer over what came next.
+  if (boardSerial_ != board) {
+    if (onLevelLoaded) onLevelLoaded();
+    co_return;
+  }
   ShowInterAD("game_start");
   auto* ads = VESKADManager::Instance();
   if (currLevel.id == "13" && !(ads && ads->AdRemoved())) {
@@ -150,6 +156,7 @@ engine::Routine GameManager::loadLevel(GameType type, std::string mapId, std::st
 bool GameManager::generateMap(GameType type, const Level& level, const std::vector<engine::PicturePtr>& pictures) {
   gameType = type;
   currLevel = level;
+  ++boardSerial_;
   if (!lvController) {
     engine::Log::Error("level " + level.id + " cannot open: the scene has no board");
     return false;
@@ -188,6 +195,7 @@ void GameManager::VictoryGame(GameType type, int32_t hintTimes, int32_t deleteTi
 }
 
 void GameManager::ReleaseGame() {
+  ++boardSerial_;
   if (lvController) lvController->release();
   if (auto* header = PlayPage::Instance()) header->Hide();
 }

@@ -99,6 +99,8 @@ class GameManager : public engine::Component, public engine::SingleInstance<Game
   void ShowRemoveAdsOffer();
   static std::string todayKey();
   float sceneSeconds() const;
+
+  int32_t boardSerial_ = 0;  // each board built or released
 };
 
 }  // namespace game

@@ -152,6 +152,7 @@ void DailyPage::OnGiftClick(int giftId, const engine::LocalDate& date, std::func
   SetActive(rewardsChild("content/claim"), false);
   SetActive(rewardsChild("content/DoubleSlider/vedio btn/loading ads"), !VideoReady());
   ++windowSerial_;
+  giftsAfterWindow_ = onClaimed;
   rewardPaid_ = false;
   vedioPressed_ = false;
   if (rewardsWindow_)

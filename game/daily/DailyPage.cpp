@@ -7,6 +7,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/store/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/ads/StatisticsController.h"
@@ -115,6 +116,14 @@ void DailyPage::Awake() {
   if (giftRewards) {
     rewardsWindow_ = giftRewards->GetComponent<PopWindow>();
     giftRewards->SetActive(false);
+    // The back key closes the gift's window unpaid: the gift waits, closed, to be opened again.
+    if (auto* back = giftRewards->GetComponent<engine::BackHandler>()) {
+      back->onBack.Assign([this] {
+        if (rewardPaid_) return;
+        hideRewards();
+        if (giftsAfterWindow_) giftsAfterWindow_();
+      });
+    }
   }
   if (rows.empty()) engine::Log::Warning("the daily page " + GetNode()->Path() + " has no calendar rows");
 }

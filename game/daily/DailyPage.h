@@ -157,7 +157,8 @@ class DailyPage : public PageBase, public engine::SingleInstance<DailyPage> {
   std::array<std::string, kGiftCount> giftStates_;
   bool rewardPaid_ = false;  // this opening of the reward window has paid
   bool vedioPressed_ = false;
-  int windowSerial_ = 0;  // tells the timers of an earlier opening of the window from this one
+  int windowSerial_ = 0;                    // tells the timers of an earlier opening of the window from this one
+  std::function<void()> giftsAfterWindow_;  // shows the gifts again once the window goes
   PopWindow* rewardsWindow_ = nullptr;
 };
 

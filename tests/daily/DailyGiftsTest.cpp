@@ -4,6 +4,7 @@
 
 #include "daily/DailyFixture.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/BackHandler.h"
 
 using game::DailyPage;
 using game::GameConstant;
@@ -132,6 +133,23 @@ TEST_F(DailyGiftsTest, AVideoPaysTheGiftTimesTheFactorTheSliderStoppedOn) {
   EXPECT_EQ(Coins(), 200 + 300);
   EXPECT_FALSE(WindowShown());
   EXPECT_EQ(page->giftState(1), "claimed");
+}
+
+TEST_F(DailyGiftsTest, TheBackKeyClosesTheWindowUnpaidAndTheGiftWaits) {
+  FinishDays(2026, 3, 10);
+  Boot();
+  OpenGift(1);
+  ASSERT_TRUE(engine::BackHandler::GoBack());
+  rt->AdvanceSeconds(1);
+  EXPECT_FALSE(WindowShown());
+  EXPECT_FALSE(HasPref("gift_claimed_2026-03-1"));
+  EXPECT_EQ(Coins(), 200);
+  EXPECT_TRUE(page->GetNode()->ActiveInHierarchy()) << "the calendar stays";
+  OpenGift(1);
+  rt->AdvanceSeconds(3.1);
+  Tap(Rewards("claim"));
+  Land();
+  EXPECT_EQ(Coins(), 200 + 100);
 }
 
 TEST_F(DailyGiftsTest, TheClaimAndTheVideoNeverBothPay) {

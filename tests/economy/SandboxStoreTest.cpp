@@ -6,6 +6,7 @@
 
 #include "EconomyFixture.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/BackHandler.h"
 #include "engine/ui/Input.h"
 #include "game/economy/StoreConfirmDialog.h"
 #include "support/LogCapture.h"
@@ -70,14 +71,14 @@ TEST_F(SandboxTest, APriceThatIsNoAmountInEurosLeavesItsProductOut) {
   EXPECT_TRUE(log.Has("RemoveAds is not an amount in euros"));
 }
 
-TEST_F(SandboxTest, TheDialogShowsTheProductAndBuysOrCancelsOnTap) {
+TEST_F(SandboxTest, TheDialogShowsTheProductAndBuysOrCancelsOnTapOrTheBackKey) {
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_FALSE(Dialog()->IsShowing());
   struct Case {
-    const char* button;
+    const char* button;  // null: the back key
     bool bought;
   };
-  for (Case c : {Case{"content/buy", true}, Case{"content/cancel", false}}) {
+  for (Case c : {Case{"content/buy", true}, Case{"content/cancel", false}, Case{nullptr, false}}) {
     Results results;
     Glue().Purchase("500 Coins", results.Callback());
     rt->Frame();
@@ -85,8 +86,13 @@ TEST_F(SandboxTest, TheDialogShowsTheProductAndBuysOrCancelsOnTap) {
     EXPECT_EQ(Dialog()->productName->GetText(), "500 monedas");
     EXPECT_EQ(Dialog()->price->GetText(), "1,99 €");
     EXPECT_TRUE(results.got.empty()) << "nothing before the answer";
-    Tap(c.button);
-    EXPECT_EQ(results.got, (std::vector<Result>{{c.bought, "500 Coins"}})) << c.button;
+    if (c.button) {
+      Tap(c.button);
+    } else {
+      ASSERT_TRUE(engine::BackHandler::GoBack());
+      rt->Frame();
+    }
+    EXPECT_EQ(results.got, (std::vector<Result>{{c.bought, "500 Coins"}})) << (c.button ? c.button : "back");
     EXPECT_FALSE(Dialog()->IsShowing());
     EXPECT_FALSE(store.Pending());
   }

@@ -213,8 +213,7 @@ TEST_F(KilledGame, ALevelKilledAtAnyFrameOfItsCompletionHasItsRewardIfItCountsAs
 // A hint, free or bought for 80 coins, then the game killed, or closed without the return
 // button: the level opens again with the letter it revealed.
 TEST_F(KilledGame, AHintIsKeptWithTheLetterItRevealed) {
-  auto script = [](int frames) {
-    bool bought = frames % 2 == 1;
+  auto script = [](bool bought) {
     return std::vector<std::string>{
         "set-pref game_diamond int 1000",        "set-pref hint_count int " + std::string(bought ? "0" : "2"),
         "set-pref current_levelid int 5",        "wait 2",
@@ -222,28 +221,26 @@ TEST_F(KilledGame, AHintIsKeptWithTheLetterItRevealed) {
         "tap \"Canvas/board/letters/hint btn\"",
     };
   };
-  auto check = [](const engine::PreferenceStore& store, int frames) -> std::string {
-    bool bought = frames % 2 == 1;
-    bool paid = bought ? store.GetInt("game_diamond") == 920 : store.GetInt("hint_count") == 1;
-    auto board = game::SaveData::Parse(store.GetString("game_saved_data_5"));
-    int fixed = 0;
-    if (board)
-      for (auto& slot : board->solutionLetters) fixed += slot.isFixed;
-    if (paid && fixed == 1) return "";
-    return std::string(paid ? "paid" : "not paid") + " with " + std::to_string(fixed) + " letters revealed";
+  auto check = [](bool bought) {
+    return [bought](const engine::PreferenceStore& store, int) -> std::string {
+      bool paid = bought ? store.GetInt("game_diamond") == 920 : store.GetInt("hint_count") == 1;
+      auto board = game::SaveData::Parse(store.GetString("game_saved_data_5"));
+      int fixed = 0;
+      if (board)
+        for (auto& slot : board->solutionLetters) fixed += slot.isFixed;
+      if (paid && fixed == 1) return "";
+      return std::string(paid ? "paid" : "not paid") + " with " + std::to_string(fixed) + " letters revealed";
+    };
   };
   int lost = 0;
-  for (int frames : Frames(41)) {
-    std::vector<int> one{frames};
-    lost += KillAtEachFrame(script(frames), one, check);
-  }
+  for (bool bought : {false, true}) lost += KillAtEachFrame(script(bought), Frames(40, 2), check(bought));
   EXPECT_EQ(lost, 0) << "of " << kills << " kills";
 
   // Closed as a player closes it, then opened again.
   fs::path data = Data(++runs);
   {
     Game game(data);
-    game.Send(script(1));
+    game.Send(script(true));
     ASSERT_TRUE(game.Answered()) << game.Failure();
     EXPECT_TRUE(game.Quit());
   }

@@ -177,12 +177,12 @@ class CatalogueTest(unittest.TestCase):
     def test_an_icon_beside_the_emoji_it_draws_too_stays_rare(self):
         # game-icons' cow beside the cow emoji, a tiger's face beside the tiger: two drawings of one
         # thing, allowed only where a word has nothing else left, and kept to where the catalogue
-        # stands (13.8 % and 26.8 %).
+        # stands (11.7 % and 25.7 %).
         def doubled(pictures):
             subjects = [artsets.subjects_of(p, artsets.ICON_ALIASES) for p in pictures.split()]
             return any(a & b for a, b in itertools.combinations(subjects, 2))
         self.assertTrue(artsets.ICON_ALIASES, "art/icon-aliases.tsv")
-        for levels, most in ((self.main, 0.14), (self.daily, 0.27)):
+        for levels, most in ((self.main, 0.12), (self.daily, 0.26)):
             self.assertLessEqual(sum(doubled(level[3]) for level in levels) / len(levels), most)
 
     def test_no_two_levels_share_two_pictures(self):

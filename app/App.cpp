@@ -14,8 +14,8 @@
 #include "app/DragCommands.h"
 #include "app/LevelCommands.h"
 #include "app/PackagePreview.h"
-#include "app/StartupNotice.h"
 #include "app/ProgressCommands.h"
+#include "app/StartupNotice.h"
 #include "app/StoreCommands.h"
 #include "app/TimingCommands.h"
 #include "engine/automation/ScriptDriver.h"
@@ -46,6 +46,8 @@ App::~App() {
   auto& store = engine::Prefs::Store();
   if (!store.Save())
     engine::Log::Error(engine::Log::Cat("lumo quits with ", store.UnsavedCount(), " changes the disk would not take"));
+  // The front end outlives the runtime; the runtime must not call into it meanwhile.
+  if (frontEnd_) frontEnd_->LetGoOfRuntime();
   runtime_.reset();
   // An advertising id still on its way is waited for here, before the log closes.
   engine::AdvertisingIds::Install(nullptr);

@@ -41,10 +41,13 @@ FrontEnd::FrontEnd(engine::Runtime& runtime, const std::filesystem::path& dataDi
       dataDir, [this](const std::filesystem::path& file) { return WriteScreenshot(file); }));
 }
 
+void FrontEnd::LetGoOfRuntime() {
+  if (scriptWindow_) runtime_.onDraw = nullptr;
+}
+
 FrontEnd::~FrontEnd() {
   engine::Services::SetShare(nullptr);
   offscreen_.reset();
-  if (scriptWindow_) runtime_.onDraw = nullptr;
   scriptWindow_.reset();
   engine::Services::SetAudio(nullptr);
   SDL_Quit();

@@ -24,6 +24,8 @@ class FrontEnd {
   FrontEnd(engine::Runtime& runtime, const std::filesystem::path& dataDir);
   // Drops the SDL mixer and the share sheet and quits SDL.
   ~FrontEnd();
+  // Before the runtime goes: it stops drawing through the front end.
+  void LetGoOfRuntime();
 
   // Runs the game in a window until it is closed, or for `frames` frames drawn as fast as they
   // come (0: no limit). Returns the exit code; without a display, says so and returns 1.

@@ -176,11 +176,13 @@ TEST_F(ProgressEndToEndTest, NoServerOrAWrongCodeSaysSoAndChangesNothing) {
   EXPECT_EQ(device.Keys(), std::vector<std::string>{"game_diamond"});
 }
 
-// The game itself, headless, on two data folders: the driver's commands against lumo-server.
-std::string RunGame(const std::filesystem::path& dataDir, int port, const std::string& script) {
+// The game itself on two data folders, headless or in its window (on SDL's dummy video driver), driven by a
+// script against lumo-server.
+std::string RunGame(const std::filesystem::path& dataDir, int port, const std::string& script, bool window = false) {
   TempFolder scripts;
   scripts.Write("script.lumo", script);
-  std::string command = std::string(LUMO_EXE) + " --headless --data-dir '" + dataDir.string() +
+  std::string command = std::string(window ? "SDL_VIDEODRIVER=dummy " : "") + LUMO_EXE + (window ? "" : " --headless") +
+                        " --data-dir '" + dataDir.string() +
                         "' --set progress.server=http://127.0.0.1:" + std::to_string(port) + "/ --script '" +
                         (scripts.path / "script.lumo").string() + "' 2>/dev/null";
   std::string out;
@@ -207,6 +209,32 @@ TEST_F(ProgressEndToEndTest, TheHeadlessDriverExportsOnOneDataFolderAndImportsOn
   auto before = game::ProgressTransfer::Collect(engine::Prefs::Store());
   EXPECT_EQ(game::ProgressTransfer::Collect(Device("two")).ints, before.ints);
   EXPECT_EQ(game::ProgressTransfer::Collect(Device("two")).strings, before.strings);
+}
+
+// In the window, as a player does it: the settings, "Transferir progreso", the code read off one
+// screen and typed on the other.
+TEST_F(ProgressEndToEndTest, InTheWindowThePopUpMovesTheProgressBetweenDataFolders) {
+  const std::string pop = "Canvas/home/progress pop/content/";
+  const std::string open =
+      "wait 4\ntap \"Canvas/home/header/setting btn\"\nwait 1\ntap \"Canvas/home/settings pop/content/transfer\"\n"
+      "wait 1\n";
+  std::string shown = RunGame(data.path / "one", contentServer->Port(),
+                              "wait 1\nset-pref game_diamond int 1234\nset-pref current_levelid int 77\n" + open +
+                                  "tap \"" + pop + "get\"\nframes 120\ntext \"" + pop + "code\"\n",
+                              true);
+  std::smatch code;
+  ASSERT_TRUE(std::regex_search(shown, code, std::regex("([2-9A-HJ-NP-Z]{5}-[2-9A-HJ-NP-Z]{5})\n$"))) << shown;
+  std::string typed;
+  for (char c : code[1].str()) typed += std::string("type ") + c + "\n";
+  std::string moved =
+      RunGame(data.path / "two", contentServer->Port(),
+              open + "tap \"" + pop + "enter\"\nframes 2\n" + typed + "tap \"" + pop + "ok\"\nframes 120\ntext \"" +
+                  pop + "ok/label\"\ntap \"" + pop + "ok\"\nframes 2\npref game_diamond\npref current_levelid\n",
+              true);
+  EXPECT_TRUE(moved.ends_with("Reemplazar\nok\nok\n1234\n77\n")) << moved;
+  Device("one");
+  auto before = game::ProgressTransfer::Collect(engine::Prefs::Store());
+  EXPECT_EQ(game::ProgressTransfer::Collect(Device("two")).ints, before.ints);
 }
 
 }  // namespace

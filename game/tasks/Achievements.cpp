@@ -123,13 +123,12 @@ void Achievements::OnTaskChanged(TaskType taskType, int32_t taskId, int32_t chan
 void Achievements::Show() {
   refreshDailyTasks();
   timeCd.Stop();
-  double secondsLeftToday = SecondsLeftToday();
   OnDailyClick();
   for (engine::Node* list : {dailyContents, mainContents})
     if (auto* scroll = list ? list->GetComponent<engine::ScrollRect>() : nullptr) scroll->NormalizedPosition({0, 1});
   engine::Ref<Achievements> self(this);
-  auto onShown = [self, secondsLeftToday] {
-    if (auto* page = self.Get()) page->timeCd = page->StartRoutine(page->countDownTime(secondsLeftToday));
+  auto onShown = [self] {
+    if (auto* page = self.Get()) page->timeCd = page->StartRoutine(page->countDownTime());
   };
   if (window) {
     window->DoPopShowAnimation(nullptr, onShown);
@@ -211,13 +210,20 @@ void Achievements::refreshRedPoint(TaskType taskType) {
   if (homeRedP) homeRedP->SetActive(haveClaimable_daily || haveClaimable_main);
 }
 
-engine::Routine Achievements::countDownTime(double timeInSeconds) {
+engine::Routine Achievements::countDownTime() {
+  const auto& clock = engine::Runtime::Get().clock;
+  engine::LocalDate day = clock.LocalToday();
   while (true) {
+    // Read from the wall clock each second, as the daily page is: a midnight passed with the
+    // pop-up open brings the new day's tasks and countdown, a clock set back the longer wait.
+    if (engine::LocalDate today = clock.LocalToday(); today != day) {
+      day = today;
+      refreshDailyTasks();
+    }
     if (timeLeftToday)
       timeLeftToday->SetText(kCountdownPrefix +
-                             VESK::TimeUtils::SecondTimeFormatToString(static_cast<int64_t>(timeInSeconds),
+                             VESK::TimeUtils::SecondTimeFormatToString(static_cast<int64_t>(SecondsLeftToday()),
                                                                        VESK::TimeUtils::TIME_FORMAT_TYPE::HHMMSS));
-    timeInSeconds -= 1;
     co_await engine::WaitSeconds{1};
   }
 }

@@ -57,7 +57,8 @@ class Achievements : public engine::Component, public engine::SingleInstance<Ach
   // Most advanced open tasks first, completed ones last; ties by id.
   static void Sort(std::vector<TaskController*>& taskDesps);
   void refreshRedPoint(TaskType taskType);
-  engine::Routine countDownTime(double timeInSeconds);
+  // "Actualizar en" with the time to local midnight, by the wall clock, while the pop-up is open.
+  engine::Routine countDownTime();
 
   std::string_view TypeName() const override { return "Achievements"; }
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;

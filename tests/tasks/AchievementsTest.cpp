@@ -151,25 +151,41 @@ TEST_F(TasksTest, HintsBoughtWithCoinsCountTheCoinsAndTheProps) {
   EXPECT_EQ(Pref(std::string("task_count_") + kToday + "3"), 2);
 }
 
-TEST_F(TasksTest, TheCountdownFromThirtySecondsBeforeMidnightStopsAtZero) {
+TEST_F(TasksTest, TheCountdownAndTheDailyTasksFollowTheWallClockAcrossMidnightAndBack) {
   Boot();
-  rt->clock.SetUtcNowMicros((kTenAmLocal + 14 * 3600 - 30) * engine::Clock::kMicros);  // 23:59:30 local
+  SetPref(std::string("task_count_") + kToday + "2", 3);
+  const std::string label = std::string(kPop) + "content/time left";
+  const std::string progress = std::string(kPop) + "content/daily/rows/task 2/progress";
+  auto at = [this](int64_t localSecondsAfterTenAm) {
+    rt->clock.SetUtcNowMicros((kTenAmLocal + localSecondsAfterTenAm) * engine::Clock::kMicros);
+  };
+  at(14 * 3600 - 30);  // 23:59:30 local
   OpenPage();
-  std::string label = TextAt(std::string(kPop) + "content/time left");
-  EXPECT_TRUE(label == "Actualizar en: 00:00:29" || label == "Actualizar en: 00:00:30") << label;
+  std::string first = TextAt(label);
+  EXPECT_TRUE(first == "Actualizar en: 00:00:29" || first == "Actualizar en: 00:00:30") << first;
+  EXPECT_EQ(TextAt(progress), "3/5");
   rt->AdvanceSeconds(10);
-  EXPECT_EQ(TextAt(std::string(kPop) + "content/time left"), "Actualizar en: 00:00:19");
-  rt->AdvanceSeconds(25);
-  EXPECT_EQ(TextAt(std::string(kPop) + "content/time left"), "Actualizar en: 00:00:00");
-  rt->AdvanceSeconds(60);
-  EXPECT_EQ(TextAt(std::string(kPop) + "content/time left"), "Actualizar en: 00:00:00");
+  EXPECT_EQ(TextAt(label), "Actualizar en: 00:00:19");
 
-  // Closed, the countdown stops; reopened after midnight it counts down a whole day.
+  // Past midnight with the pop-up open: the new day's countdown and its tasks from zero.
+  rt->AdvanceSeconds(35);
+  EXPECT_EQ(TextAt(label).substr(0, 20), "Actualizar en: 23:59");
+  EXPECT_EQ(TextAt(progress), "0/5");
+
+  // The clock set back to the evening before: the longer wait, and that day's tasks again.
+  at(13 * 3600 + 30 * 60);  // 23:30:00 local
+  rt->AdvanceSeconds(1.5);
+  std::string back = TextAt(label);
+  EXPECT_TRUE(back == "Actualizar en: 00:29:58" || back == "Actualizar en: 00:29:59") << back;
+  EXPECT_EQ(TextAt(progress), "3/5");
+
+  // Closed, the countdown stops; reopened it counts from the wall clock.
   Tap(std::string(kPop) + "content/close");
   rt->AdvanceSeconds(1);
   EXPECT_FALSE(Active(std::string(kPop)));
+  at(14 * 3600 + 60);  // 00:01:00 local
   OpenPage();
-  EXPECT_EQ(TextAt(std::string(kPop) + "content/time left").substr(0, 19), "Actualizar en: 23:5");
+  EXPECT_EQ(TextAt(label).substr(0, 20), "Actualizar en: 23:58");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "daily/DailyFixture.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/BackHandler.h"
+#include "game/economy/HeldCoins.h"
 
 using game::DailyPage;
 using game::GameConstant;
@@ -129,7 +130,10 @@ TEST_F(DailyGiftsTest, AVideoPaysTheGiftTimesTheFactorTheSliderStoppedOn) {
   rt->AdvanceSeconds(0.2);
   CloseVideo(Result::Complete);
   EXPECT_EQ(Pref("gift_claimed_2026-03-1"), 1);
+  EXPECT_EQ(Coins(), 200 + 300) << "stored with the claim, before the coins fly";
+  EXPECT_EQ(game::HeldCoins::Shown(), 200);
   Land();
+  EXPECT_EQ(game::HeldCoins::Shown(), 200 + 300);
   EXPECT_EQ(Coins(), 200 + 300);
   EXPECT_FALSE(WindowShown());
   EXPECT_EQ(page->giftState(1), "claimed");

@@ -209,6 +209,14 @@ class Pictures:
                 counts[owner] = counts.get(owner, 0) + 1
         return all(n <= most_shared for owner, n in counts.items() if owner != word.index)
 
+    def release(self, subset):
+        """Gives back the pictures of a set that no level shows after all."""
+        keys = [artsets.picture_key(source) for source in subset]
+        for a, b in itertools.combinations(keys, 2):
+            self.pairs.discard(frozenset((a, b)))
+        for key in keys:
+            self.uses[key] -= 1
+
     def look_alike(self, a, b):
         return any(picturehash.near(self.hashes[x], self.hashes[y]) for x in self.art_of(a) for y in self.art_of(b))
 
@@ -481,6 +489,10 @@ def main():
     main_sequence, spare = ordered, rest
     if len(main_sequence) < MAIN_COUNT:
         sys.exit(f"only {len(main_sequence)} words have a set of four; {MAIN_COUNT} needed")
+    # The words left out of the main levels keep no pictures: the daily puzzles may show them.
+    for word in spare:
+        if word.index in main_sets:
+            pictures.release(main_sets.pop(word.index))
     # Scores can have moved a word when one before it failed; keep the order by score.
     assign_difficulty(main_sequence, words)
 

@@ -568,21 +568,7 @@ TEST_F(ContentServerTest, PastTheCapTheLongestWaitingConnectionMakesRoom) {
   ASSERT_TRUE(normal.Send("GET " + kPath + " HTTP/1.1\r\nHost: a\r\n\r\n"));
   EXPECT_TRUE(Body(normal.ReadResponse()) == package);
   EXPECT_LE(contentServer->OpenConnections(), 40u);
-  bool closedFront = slow.front()->Closed();
-  EXPECT_TRUE(closedFront) << "the first to wait went first";
-  if (!closedFront) {
-    auto count = contentServer->Count();
-    int closedCount = 0;
-    std::string which;
-    for (size_t i = 0; i < slow.size(); ++i)
-      if (slow[i]->Closed()) {
-        ++closedCount;
-      } else
-        which += std::to_string(i) + " ";
-    fprintf(stderr, "DEBUG open=%zu waiting=%zu receiving=%zu answering=%zu closing=%zu closed=%d open: %s\n",
-            contentServer->OpenConnections(), count.waiting, count.receiving, count.answering, count.closing,
-            closedCount, which.c_str());
-  }
+  EXPECT_TRUE(slow.front()->Closed()) << "the first to wait went first";
 }
 
 // A name that is a link leads nowhere outside the folder, and only ever to a regular file.

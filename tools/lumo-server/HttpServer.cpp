@@ -42,6 +42,9 @@ constexpr size_t kLoggedMethod = 32;
 constexpr size_t kLoggedTarget = 512;
 // Accepts one loop makes in a row before it serves its connections again.
 constexpr int kAcceptBurst = 64;
+// Connections a loop keeps of those it accepts before it hands them to the loop holding fewest: a
+// loop with a few busy clients finds the next request waiting instead of sleeping between each.
+constexpr size_t kKeptConnections = 4;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 const char* Reason(int status) {
@@ -266,6 +269,7 @@ class HttpServer::Loop {
     Clock::time_point since;
     uint64_t order;
   };
+  size_t Held() const { return held_; }
   // From another loop: a connection it accepted for this one.
   void Adopt(int fd, Waiting waiting);
   // From a handler thread: the answer of a deferred request.
@@ -403,6 +407,7 @@ class HttpServer::Loop {
   HttpServer& server_;
   const int listener_;
   const size_t maxConnections_;
+  std::atomic<size_t> held_ = 0;  // connections held or handed to this loop, for the loop that accepts
   int epoll_ = -1;
   int wake_ = -1;
   std::atomic<bool> stopping_ = false;
@@ -472,13 +477,20 @@ void HttpServer::Loop::Accept() {
       }
       return;
     }
-    // The kernel wakes the same loop for most new connections: they are dealt out in turn, so that
-    // each loop holds its share and its cap means the same as the others'.
-    Loop& owner = server_.NextLoop();
-    if (&owner == this) {
+    // Past a few, a connection goes to the loop holding fewest, so that each holds its share and
+    // its cap means the same as the others'; once every loop holds its cap, they are dealt in turn
+    // and each makes room in its turn.
+    Loop* owner = this;
+    if (held_ >= kKeptConnections) {
+      Loop& roomiest = server_.RoomiestLoop();
+      if (roomiest.Held() < held_) owner = &roomiest;
+      if (roomiest.Held() >= roomiest.maxConnections_) owner = &server_.NextLoop();
+    }
+    ++owner->held_;  // counted at once, so that the next choice sees it
+    if (owner == this) {
       Add(fd, WaitingNow());
     } else {
-      owner.Adopt(fd, WaitingNow());
+      owner->Adopt(fd, WaitingNow());
     }
   }
 }
@@ -494,6 +506,7 @@ void HttpServer::Loop::Adopt(int fd, Waiting waiting) {
 void HttpServer::Loop::Add(int fd, Waiting waiting) {
   if (connections_.size() >= maxConnections_ && !MakeRoom()) {
     close(fd);  // every connection is busy answering: this one is the one to go
+    --held_;
     return;
   }
   int yes = 1;
@@ -506,6 +519,7 @@ void HttpServer::Loop::Add(int fd, Waiting waiting) {
   event.data.u64 = connection->key;
   if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
     close(fd);
+    --held_;
     return;
   }
   connection->events = EPOLLIN;
@@ -534,6 +548,7 @@ void HttpServer::Loop::Close(Connection& c) {
   --server_.open_;
   --server_.inPhase_[static_cast<size_t>(c.phase)];
   connections_.erase(c.key);
+  --held_;
 }
 
 void HttpServer::Loop::OnEvent(Connection& c, uint32_t events) {
@@ -833,6 +848,14 @@ void HttpServer::Stop() {
 }
 
 HttpServer::Loop& HttpServer::NextLoop() { return *loops_[nextLoop_++ % loops_.size()]; }
+
+HttpServer::Loop& HttpServer::RoomiestLoop() {
+  Loop* roomiest = loops_.front().get();
+  for (auto& loop : loops_) {
+    if (loop->Held() < roomiest->Held()) roomiest = loop.get();
+  }
+  return *roomiest;
+}
 
 HttpServer::Connections HttpServer::Count() const {
   auto of = [this](Loop::Phase phase) { return inPhase_[static_cast<size_t>(phase)].load(); };

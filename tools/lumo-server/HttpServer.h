@@ -124,6 +124,7 @@ class HttpServer {
 
  private:
   Loop& NextLoop();
+  Loop& RoomiestLoop();
 
   Options options_;
   Router router_;

@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -54,7 +55,10 @@ class ProgressEndToEndTest : public ::testing::Test {
     EXPECT_NE(records, nullptr) << error;
     transfers = std::make_unique<server::ProgressTransfers>(records, server::ProgressTransfers::Options{}, nullptr);
     contentServer = std::make_unique<server::ContentServer>(server::ContentServer::Options{.dir = data.path, .port = 0},
-                                                            [](std::string_view) {});
+                                                            [this](std::string_view line) {
+                                                              std::lock_guard lock(logMutex);
+                                                              log += std::string(line) + '\n';
+                                                            });
     transfers->Serve(*contentServer);
     EXPECT_TRUE(contentServer->Start());
     engine::Settings::Current().Override("progress.server",
@@ -99,6 +103,8 @@ class ProgressEndToEndTest : public ::testing::Test {
     rt.Frame();
   }
 
+  std::mutex logMutex;
+  std::string log;  // the server's log lines
   TempFolder data;
   engine::Runtime rt;
   engine::RecordingAudioMixer* sounds = nullptr;
@@ -151,6 +157,12 @@ TEST_F(ProgressEndToEndTest, APlayersWholeProgressMovesToAnotherDeviceWithItsCod
   EXPECT_EQ(game::ProgressTransfer::Collect(moved).strings, travelled.strings);
   EXPECT_EQ(moved.GetInt("uac_open_times"), 3);
   EXPECT_FALSE(moved.HasKey("player_first_open_event"));
+
+  contentServer->Stop();  // every line written
+  std::string compact = code.substr(0, 5) + code.substr(6);
+  EXPECT_EQ(log.find(compact), std::string::npos) << "the server's log never shows a code:\n" << log;
+  EXPECT_EQ(log.find(code), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /progress/*** 200 "), std::string::npos) << log;
 }
 
 TEST_F(ProgressEndToEndTest, NoServerOrAWrongCodeSaysSoAndChangesNothing) {

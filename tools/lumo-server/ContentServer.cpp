@@ -105,6 +105,8 @@ void ContentServer::AddGetHandler(std::string prefix, TargetHandler handler) {
              [handler = std::move(handler)](const Call& call) { return handler(call.target); });
 }
 
+void ContentServer::KeepOutOfLog(std::string prefix) { secretPrefixes_.push_back(std::move(prefix)); }
+
 std::string ContentServer::ClientOf(const HttpRequest& request) const {
   auto trusted = [this](const std::string& address) {
     return std::find(options_.trustedProxies.begin(), options_.trustedProxies.end(), address) !=
@@ -248,7 +250,12 @@ HttpResponse ContentServer::Respond(const HttpRequest& request) {
 }
 
 void ContentServer::LogExchange(const HttpServer::Exchange& exchange) {
-  log_(Printable(exchange.method) + ' ' + Printable(exchange.target) + ' ' + std::to_string(exchange.status) + ' ' +
+  std::string_view target = exchange.target;
+  std::string shown;
+  for (const std::string& prefix : secretPrefixes_)
+    if (target.starts_with(prefix) && target.size() > prefix.size()) shown = Printable(prefix) + "***";
+  if (shown.empty()) shown = Printable(target);
+  log_(Printable(exchange.method) + ' ' + shown + ' ' + std::to_string(exchange.status) + ' ' +
        std::to_string(exchange.bytes) + " bytes " + std::to_string(exchange.took.count()) + " us");
 }
 

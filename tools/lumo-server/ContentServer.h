@@ -69,6 +69,9 @@ class ContentServer {
   // cached. Another method on that prefix is 405. Before Start.
   void AddHandler(std::string method, std::string prefix, CallHandler handler, size_t maxBody = 0);
   void AddGetHandler(std::string prefix, TargetHandler handler);
+  // What follows prefix in a target is a secret (a transfer code): the log shows "***" instead.
+  // Before Start.
+  void KeepOutOfLog(std::string prefix);
 
   // Binds the address and serves from threads of its own; false when the address cannot be bound.
   bool Start();
@@ -99,6 +102,7 @@ class ContentServer {
   LineSink log_;
   PackageCache cache_;
   std::vector<Route> routes_;
+  std::vector<std::string> secretPrefixes_;
   std::unique_ptr<HttpServer> http_;
 };
 

@@ -49,6 +49,7 @@ void ProgressTransfers::Serve(ContentServer& server) {
       protocol::kMaxProgressBytes);
   server.AddHandler("GET", std::string(kGetPath),
                     [this](const ContentServer::Call& call) { return Get(call.target, call.peer); });
+  server.KeepOutOfLog(std::string(kGetPath));  // a code not yet spent opens a player's progress
 }
 
 std::string ProgressTransfers::NewCode() {

@@ -103,14 +103,9 @@ void ShopScreen::Refresh() {
   fitList();
 }
 
-void ShopScreen::LateUpdate() {
-  // A grant hides its row at once; the list follows it in the same frame.
-  engine::Node* content = scroll ? scroll->Content() : nullptr;
-  if (!content) return;
-  size_t shown = 0;
-  for (size_t i = 0; i < content->ChildCount(); ++i) shown += content->Child(i)->ActiveSelf() ? 1 : 0;
-  if (shown != fittedRows_) fitList();
-}
+// A grant hides its row at once, and a wide screen lays the rows out in more columns: the list
+// follows either in the same frame.
+void ShopScreen::LateUpdate() { fitList(); }
 
 void ShopScreen::fitList() {
   engine::Node* content = scroll ? scroll->Content() : nullptr;
@@ -118,13 +113,12 @@ void ShopScreen::fitList() {
   if (!grid) return;
   size_t shown = 0;
   for (size_t i = 0; i < content->ChildCount(); ++i) shown += content->Child(i)->ActiveSelf() ? 1 : 0;
-  fittedRows_ = shown;
   size_t columns = grid->Constraint() == engine::GridConstraint::FixedColumnCount ? size_t(grid->ConstraintCount()) : 1;
   size_t rows = (shown + columns - 1) / columns;
   engine::Padding padding = grid->GetPadding();
   float height = padding.top + padding.bottom + float(rows) * grid->CellSize().y +
                  float(rows > 0 ? rows - 1 : 0) * grid->Spacing().y;
-  content->SizeDelta({content->SizeDelta().x, height});
+  if (content->SizeDelta().y != height) content->SizeDelta({content->SizeDelta().x, height});
 }
 
 std::string ShopScreen::freeVedioKey() {

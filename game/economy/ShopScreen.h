@@ -82,7 +82,6 @@ class ShopScreen : public PageBase {
   void showPrices();
   // The list is as tall as its shown rows, so hidden offers leave no empty band at its end.
   void fitList();
-  size_t fittedRows_ = 0;
 
   // A button the layout names by its handler; a purchase button also shows its product's price.
   struct WiredButton {

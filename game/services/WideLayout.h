@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -10,14 +11,17 @@
 namespace game {
 
 // Places named children elsewhere while the screen is wider than tall, so that a page designed
-// in one column uses the width (its layout gives each child's anchor, position and scale there),
-// and puts them back as the layout has them when the screen turns tall again.
+// in one column uses the width (its layout gives each child's anchor, position and scale there,
+// and may give it a size and, for a grid, a number of columns), and puts them back as the layout
+// has them when the screen turns tall again.
 class WideLayout : public engine::Component {
  public:
   struct Place {
     engine::Node* node;
     engine::Vec2 anchor, position;
     float scale;
+    std::optional<engine::Vec2> size;
+    int columns = 0;  // 0 leaves a grid's columns alone
   };
   std::vector<Place> places;
 
@@ -32,8 +36,11 @@ class WideLayout : public engine::Component {
   struct Tall {
     engine::Vec2 anchorMin, anchorMax, position;
     engine::Vec3 scale;
+    engine::Vec2 size;
+    int columns;
   };
   void fit();
+  static void setColumns(engine::Node* node, int columns);
   std::vector<Tall> tall_;
   int wide_ = -1;  // -1 before the first fit
 };

@@ -195,6 +195,28 @@ TEST_F(HomeTest, AWideScreenPutsTheTitleBesideThePlayButtonAndATallOneBringsItBa
   EXPECT_EQ(play->LocalScale(), tallScale);
 }
 
+TEST_F(HomeTest, AWideScreenLaysTheShopOutInTwoColumnsAsShortAsItsRowsAndATallOneInOne) {
+  Boot();
+  engine::Node* content = Home("pages/scroll/content/shop/list/content");
+  engine::Node* video = Home("pages/scroll/content/shop/list/content/free video");
+  engine::Node* deal = Home("pages/scroll/content/shop/list/content/great deal");
+  home->Show(0);
+  rt->AdvanceSeconds(1);
+  const float tallHeight = content->RectSize().y;
+  EXPECT_LT(deal->Position().y, video->Position().y) << "one column";
+  rt->SetScreen({1280, 720});
+  rt->Frame();
+  rt->Frame();
+  EXPECT_FLOAT_EQ(deal->Position().y, video->Position().y) << "side by side";
+  EXPECT_GT(deal->Position().x, video->Position().x);
+  EXPECT_FLOAT_EQ(content->RectSize().y, std::ceil(tallHeight / 250 / 2) * 250) << "half the rows";
+  rt->SetScreen({1080, 1920});
+  rt->Frame();
+  rt->Frame();
+  EXPECT_LT(deal->Position().y, video->Position().y);
+  EXPECT_FLOAT_EQ(content->RectSize().y, tallHeight);
+}
+
 TEST_F(HomeTest, NoBannerStaysUpWhileTheHomeScreenIs) {
   Boot();
   auto* ads = game::VESKADManager::Instance();

@@ -217,6 +217,28 @@ TEST_F(HomeTest, AWideScreenLaysTheShopOutInTwoColumnsAsShortAsItsRowsAndATallOn
   EXPECT_FLOAT_EQ(content->RectSize().y, tallHeight);
 }
 
+TEST_F(HomeTest, AWideScreenPutsTheCalendarBesideThePlayButtonAndTheGiftsAndATallOneBringsThemBack) {
+  Boot();
+  engine::Node* month = Home("pages/scroll/content/daily/calendar/month");
+  engine::Node* play = Home("pages/scroll/content/daily/calendar/play btn");
+  engine::Node* gifts = Home("pages/scroll/content/daily/gifts");
+  const engine::Vec2 tallGifts = gifts->AnchoredPosition();
+  home->Show(2);
+  rt->SetScreen({1920, 1080});
+  rt->AdvanceSeconds(1);
+  const float middle = Home("pages/scroll/content/daily")->Position().x;
+  EXPECT_LT(month->Position().x, middle) << "the calendar on the left";
+  EXPECT_GT(play->Position().x, middle) << "the play button on the right";
+  EXPECT_GT(gifts->Position().x, middle) << "the gifts under it";
+  EXPECT_GT(play->Position().y, gifts->Position().y);
+  EXPECT_GT(month->LocalScale().x, 1) << "grown into the room";
+  rt->SetScreen({1080, 1920});
+  rt->Frame();
+  EXPECT_FLOAT_EQ(month->Position().x, play->Position().x) << "one column again";
+  EXPECT_EQ(gifts->AnchoredPosition(), tallGifts);
+  EXPECT_EQ(month->LocalScale().x, 1);
+}
+
 TEST_F(HomeTest, NoBannerStaysUpWhileTheHomeScreenIs) {
   Boot();
   auto* ads = game::VESKADManager::Instance();

@@ -60,8 +60,6 @@ class SdlPainter {
   // The SDL calls that drew on the screen in the frame that ended last (clears, fills, copies
   // and geometry); what makes the atlas and the cached copies is not counted.
   int DrawCalls() const { return lastDrawCalls_; }
-  // Batching through the atlas, as on a GPU renderer (SDL's software renderer draws plainly).
-  bool Batching() const { return atlas_.has_value(); }
   // The surface that SDL's software renderer draws the screen into, where it is one: translucent
   // fills of one colour and modulated copies are then blended into it by our own code (see
   // BlendFill and BlendCopy).

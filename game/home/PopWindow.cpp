@@ -1,5 +1,7 @@
 #include "game/home/PopWindow.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
@@ -18,8 +20,14 @@ constexpr float kHideShrinkTo = 0.13333334f;
 constexpr float kHideShrink = 1.05f;
 constexpr float kHideBackground = 0.26666668f;
 constexpr float kDimAlpha = 0.8f;
+// On a screen wider than tall a window grows until it takes this much of the room's height (or
+// width), at most by kWideMaxScale: it reads as large as in a tall window and nothing is clipped.
+constexpr float kWideFill = 0.88f;
+constexpr float kWideMaxScale = 1.6f;
 
 engine::TweenManager& Tweens() { return engine::Runtime::Get().Tweens(); }
+
+engine::Vec3 Uniform(float scale) { return {scale, scale, scale}; }
 
 void StopAndSetAlpha(engine::Graphic* g, float alpha) {
   Tweens().Kill(g);
@@ -37,7 +45,7 @@ void PopWindow::resetInitialState() {
   }
   if (contentParent) {
     Tweens().Kill(contentParent);
-    contentParent->LocalScale({1.05f, 1.05f, 1.05f});
+    contentParent->LocalScale(Uniform(1.05f * restScale_));
   }
 }
 
@@ -50,7 +58,29 @@ void PopWindow::resetEndState() {
     if (g) StopAndSetAlpha(g, 1);
   if (contentParent) {
     Tweens().Kill(contentParent);
-    contentParent->LocalScale({1, 1, 1});
+    contentParent->LocalScale(Uniform(restScale_));
+  }
+}
+
+void PopWindow::fitToRoom() {
+  auto screen = engine::Runtime::Get().Screen();
+  fittedWide_ = screen.width > screen.height;
+  restScale_ = 1;
+  engine::Node* room = contentParent ? contentParent->Parent() : nullptr;
+  if (!fittedWide_ || !room) return;
+  engine::Vec2 size = contentParent->RectSize(), roomSize = room->RectSize();
+  if (size.x <= 0 || size.y <= 0) return;
+  restScale_ =
+      std::clamp(std::min(kWideFill * roomSize.y / size.y, kWideFill * roomSize.x / size.x), 1.0f, kWideMaxScale);
+}
+
+void PopWindow::LateUpdate() {
+  auto screen = engine::Runtime::Get().Screen();
+  if ((screen.width > screen.height) == fittedWide_ || isHinding) return;
+  fitToRoom();
+  if (contentParent) {
+    Tweens().Kill(contentParent);
+    contentParent->LocalScale(Uniform(restScale_));
   }
 }
 
@@ -58,14 +88,16 @@ void PopWindow::DoPopShowAnimation(Callback beforeShown, Callback onShown) {
   engine::Log::Info("pop windows showing...");
   if (beforeShown) beforeShown();
   isHinding = false;
+  fitToRoom();
   resetInitialState();
   GetNode()->SetActive(true);
   for (auto* g : popContentsTweenColor)
     if (g) engine::DOFade(g, 1, kShowFade);
   if (contentParent) {
     engine::Node* content = contentParent;
-    engine::DOScale(content, PopMaxScale, kShowGrow).SetEase(engine::Ease::OutQuad).OnComplete([content] {
-      engine::DOScale(content, 1, kShowSettle).SetEase(engine::Ease::InSine);
+    float rest = restScale_;
+    engine::DOScale(content, PopMaxScale * rest, kShowGrow).SetEase(engine::Ease::OutQuad).OnComplete([content, rest] {
+      engine::DOScale(content, rest, kShowSettle).SetEase(engine::Ease::InSine);
     });
   }
   if (blackBg) {
@@ -90,8 +122,9 @@ void PopWindow::DoPopHideAnimation(Callback onHided) {
   }
   if (contentParent) {
     engine::Node* content = contentParent;
-    engine::DOScale(content, PopMaxScale, kHideGrow).SetEase(engine::Ease::OutQuad).OnComplete([content] {
-      engine::DOScale(content, kHideShrinkTo, kHideShrink);
+    float rest = restScale_;
+    engine::DOScale(content, PopMaxScale * rest, kHideGrow).SetEase(engine::Ease::OutQuad).OnComplete([content, rest] {
+      engine::DOScale(content, kHideShrinkTo * rest, kHideShrink);
     });
   }
   auto finish = [self = engine::Ref<PopWindow>(this), onHided] {

@@ -12,7 +12,8 @@ namespace game {
 
 // The entrance and exit every pop-up window shares: the content pops slightly larger than its
 // natural size and settles while its graphics fade in over an 80 % black background; on exit it
-// swells, fades, the background clears and the window deactivates itself.
+// swells, fades, the background clears and the window deactivates itself. On a screen wider than
+// tall the content rests larger, grown to the room's height, and refits when the screen turns.
 class PopWindow : public engine::Component {
  public:
   using Callback = std::function<void()>;
@@ -37,6 +38,15 @@ class PopWindow : public engine::Component {
   std::string_view TypeName() const override { return "PopWindow"; }
   void Load(const nlohmann::json& props, const engine::LayoutContext& ctx) override;
   void Dump(nlohmann::json& out) const override;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  // The content's scale at rest, for the screen's shape now.
+  void fitToRoom();
+  float restScale_ = 1;
+  bool fittedWide_ = false;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/core/ApplicationModel.h"
 #include "game/core/GameConstant.h"
 #include "game/daily/DailyPage.h"
+#include "game/home/PopWindow.h"
 #include "home/HomeFixture.h"
 
 using game::GameConstant;
@@ -237,6 +238,37 @@ TEST_F(HomeTest, AWideScreenPutsTheCalendarBesideThePlayButtonAndTheGiftsAndATal
   EXPECT_FLOAT_EQ(month->Position().x, play->Position().x) << "one column again";
   EXPECT_EQ(gifts->AnchoredPosition(), tallGifts);
   EXPECT_EQ(month->LocalScale().x, 1);
+}
+
+TEST_F(HomeTest, OnAWideScreenAPopUpGrowsToTheHeightWithinTheScreenAndRefitsWhenItTurns) {
+  Boot({1280, 720});
+  struct Case {
+    const char* popUp;
+    bool grows;  // a window as tall as the room already stays as it is
+  };
+  for (Case c : {Case{"settings pop", true}, Case{"great deal pop", true}, Case{"credits pop", true},
+                 Case{"achievements pop", false}}) {
+    SCOPED_TRACE(c.popUp);
+    auto* window = Home(c.popUp)->GetComponent<game::PopWindow>();
+    ASSERT_NE(window, nullptr);
+    engine::Node* content = window->contentParent;
+    const float room = window->GetNode()->RectSize().y;
+    window->DoPopShowAnimation();
+    rt->AdvanceSeconds(1);
+    const float scale = content->LocalScale().x;
+    EXPECT_GE(scale, 1);
+    EXPECT_EQ(scale > 1.01f, c.grows);
+    EXPECT_LE(content->RectSize().y * scale, room) << "nothing clipped";
+    rt->SetScreen({1080, 1920});
+    rt->Frame();
+    EXPECT_EQ(content->LocalScale().x, 1) << "a tall screen shows it as designed";
+    rt->SetScreen({1280, 720});
+    rt->Frame();
+    EXPECT_FLOAT_EQ(content->LocalScale().x, scale);
+    window->DoPopHideAnimation();
+    rt->AdvanceSeconds(1);
+    EXPECT_FALSE(window->GetNode()->ActiveSelf());
+  }
 }
 
 TEST_F(HomeTest, NoBannerStaysUpWhileTheHomeScreenIs) {

@@ -300,6 +300,9 @@ class HttpServer::Loop {
     std::string peer;    // the client's address, from its first request on
     Clock::time_point deadline;
     Waiting waiting{};  // for a request
+    bool isWaiter = false;
+    Connection* olderWaiter = nullptr;
+    Connection* newerWaiter = nullptr;
     Queue* queue = nullptr;
     Connection* prev = nullptr;
     Connection* next = nullptr;
@@ -348,11 +351,32 @@ class HttpServer::Loop {
   static bool WaitedLonger(const Connection& a, const Connection& b) {
     return std::pair(a.waiting.since, a.waiting.order) < std::pair(b.waiting.since, b.waiting.order);
   }
+  // The connections waiting for a request, none or part of it come, longest waiting first. One
+  // accepted by another loop may come after others that began to wait later, so each goes where
+  // its time says.
+  void StartWaiting(Connection& c) {
+    Connection* after = waiters_.back;
+    while (after && WaitedLonger(c, *after)) after = after->olderWaiter;
+    c.olderWaiter = after;
+    c.newerWaiter = after ? after->newerWaiter : waiters_.front;
+    (c.newerWaiter ? c.newerWaiter->olderWaiter : waiters_.back) = &c;
+    (after ? after->newerWaiter : waiters_.front) = &c;
+    c.isWaiter = true;
+  }
+  void StopWaiting(Connection& c) {
+    if (!c.isWaiter) return;
+    (c.olderWaiter ? c.olderWaiter->newerWaiter : waiters_.front) = c.newerWaiter;
+    (c.newerWaiter ? c.newerWaiter->olderWaiter : waiters_.back) = c.olderWaiter;
+    c.olderWaiter = c.newerWaiter = nullptr;
+    c.isWaiter = false;
+  }
   Waiting WaitingNow() { return {Now(), server_.waitOrder_++}; }
   void Enter(Connection& c, Phase phase) {
     const Phase before = c.phase;
     if (phase == Phase::Idle && before != Phase::Idle) c.waiting = WaitingNow();
     c.phase = phase;
+    if (phase == Phase::Idle && !c.isWaiter) StartWaiting(c);
+    if (phase != Phase::Idle && phase != Phase::Head) StopWaiting(c);
     switch (phase) {
       case Phase::Idle: Enqueue(c, idle_, Timeouts().idle); break;
       case Phase::Head: Enqueue(c, head_, Timeouts().head); break;
@@ -414,6 +438,7 @@ class HttpServer::Loop {
   uint64_t nextKey_ = 2;
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
   Queue idle_, head_, sending_, lingering_;
+  Queue waiters_;  // linked by olderWaiter and newerWaiter
   bool listening_ = true;
   std::chrono::steady_clock::time_point listenAgainAt_;
   std::mutex deliveredMutex_;
@@ -464,7 +489,15 @@ int HttpServer::Loop::WaitMs() {
 
 void HttpServer::Loop::Accept() {
   for (int i = 0; i < kAcceptBurst; ++i) {
-    int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    // Numbered as the kernel hands them out, whichever loop takes each, so that the one that has
+    // waited longest is known across loops.
+    int fd;
+    Waiting waiting;
+    {
+      std::lock_guard lock(server_.acceptMutex_);
+      fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      waiting = WaitingNow();
+    }
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if ((errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) && MakeRoom()) continue;
@@ -488,9 +521,9 @@ void HttpServer::Loop::Accept() {
     }
     ++owner->held_;  // counted at once, so that the next choice sees it
     if (owner == this) {
-      Add(fd, WaitingNow());
+      Add(fd, waiting);
     } else {
-      owner->Adopt(fd, WaitingNow());
+      owner->Adopt(fd, waiting);
     }
   }
 }
@@ -534,8 +567,7 @@ void HttpServer::Loop::Add(int fd, Waiting waiting) {
 // Closes the connection that has waited longest for a request, so that a flood of slow or silent
 // clients cannot keep a new one out. False when every connection is busy answering.
 bool HttpServer::Loop::MakeRoom() {
-  Connection* oldest = lingering_.front ? lingering_.front : idle_.front;
-  if (!oldest || (head_.front && WaitedLonger(*head_.front, *oldest))) oldest = head_.front;
+  Connection* oldest = lingering_.front ? lingering_.front : waiters_.front;
   if (!oldest) return false;
   Close(*oldest);
   return true;
@@ -544,6 +576,7 @@ bool HttpServer::Loop::MakeRoom() {
 void HttpServer::Loop::Close(Connection& c) {
   if (c.phase == Phase::Sending) Log(c);  // cut short: the log says how much went out
   Unqueue(c);
+  StopWaiting(c);
   close(c.fd);  // which also takes it out of epoll
   --server_.open_;
   --server_.inPhase_[static_cast<size_t>(c.phase)];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -134,6 +135,7 @@ class HttpServer {
   std::atomic<size_t> open_ = 0;
   std::atomic<size_t> inPhase_[5] = {};
   std::atomic<size_t> nextLoop_ = 0;
+  std::mutex acceptMutex_;
   std::atomic<uint64_t> waitOrder_ = 0;  // connections in the order they began to wait, across loops
   std::unique_ptr<Handlers> handlers_;
   std::vector<std::unique_ptr<Loop>> loops_;

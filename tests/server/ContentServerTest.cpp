@@ -524,6 +524,21 @@ TEST_F(ContentServerTest, ClientsThatTakeTooLongAreClosed) {
   EXPECT_TRUE(closed);
 }
 
+// The bytes go out from the file itself: a file cut short on the way ends its answer's connection,
+// since the length announced can no longer be kept.
+TEST_F(ContentServerTest, APackageCutShortOnTheWayEndsItsConnection) {
+  const std::string name = "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee";
+  folder.Write(name, SomeBytes(32 << 20, 5));
+  RawConnection client(contentServer->Port());
+  ASSERT_TRUE(client.Send("GET /lumo_es/assets_network/" + name + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+  ASSERT_TRUE(ConnectionsBecome([](auto count) { return count.answering == 1; }));
+  std::filesystem::resize_file(folder.path / name, 1000);
+  std::string received = client.ReadAll();
+  EXPECT_TRUE(received.starts_with("HTTP/1.1 200 ")) << received.substr(0, 100);
+  EXPECT_LT(received.size(), size_t{32} << 20);
+  EXPECT_TRUE(ConnectionsBecome([this](auto) { return contentServer->OpenConnections() == 0; }));
+}
+
 // Slowloris: thousands of connections that dribble a head, or say nothing, hold no thread; a normal
 // client is answered at once, on a clock that never times them out.
 TEST_F(ContentServerTest, ServesANormalClientBesideThousandsOfSlowOnes) {

@@ -12,16 +12,20 @@ namespace game {
 
 // Places named children elsewhere while the screen is wider than tall, so that a page designed
 // in one column uses the width (its layout gives each child's anchor, position and scale there,
-// and may give it a size and, for a grid, a number of columns), and puts them back as the layout
-// has them when the screen turns tall again.
+// and may give it a size and, for a grid, a number of columns and the room above its first row),
+// and puts them back as the layout has them when the screen turns tall again.
 class WideLayout : public engine::Component {
  public:
+  struct GridShape {
+    int columns;
+    float top;  // the padding above the first row
+  };
   struct Place {
     engine::Node* node;
     engine::Vec2 anchor, position;
     float scale;
     std::optional<engine::Vec2> size;
-    int columns = 0;  // 0 leaves a grid's columns alone
+    std::optional<GridShape> grid;
   };
   std::vector<Place> places;
 
@@ -37,10 +41,11 @@ class WideLayout : public engine::Component {
     engine::Vec2 anchorMin, anchorMax, position;
     engine::Vec3 scale;
     engine::Vec2 size;
-    int columns;
+    std::optional<GridShape> grid;
   };
   void fit();
-  static void setColumns(engine::Node* node, int columns);
+  static std::optional<GridShape> gridOf(const engine::Node* node);
+  static void setGrid(engine::Node* node, const std::optional<GridShape>& shape);
   std::vector<Tall> tall_;
   int wide_ = -1;  // -1 before the first fit
 };

@@ -210,7 +210,8 @@ TEST_F(HomeTest, AWideScreenLaysTheShopOutInTwoColumnsAsShortAsItsRowsAndATallOn
   rt->Frame();
   EXPECT_FLOAT_EQ(deal->Position().y, video->Position().y) << "side by side";
   EXPECT_GT(deal->Position().x, video->Position().x);
-  EXPECT_FLOAT_EQ(content->RectSize().y, std::ceil(tallHeight / 250 / 2) * 250) << "half the rows";
+  EXPECT_FLOAT_EQ(content->RectSize().y, std::ceil(tallHeight / 250 / 2) * 250 + 30)
+      << "half the rows, and room above the first for the great deal's badge";
   rt->SetScreen({1080, 1920});
   rt->Frame();
   rt->Frame();

@@ -19,6 +19,7 @@
 #include "app/StoreCommands.h"
 #include "app/TimingCommands.h"
 #include "engine/automation/ScriptDriver.h"
+#include "engine/automation/ServeScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/AdvertisingId.h"
@@ -48,6 +49,7 @@ App::~App() {
     engine::Log::Error(engine::Log::Cat("lumo quits with ", store.UnsavedCount(), " changes the disk would not take"));
   // The front end outlives the runtime; the runtime must not call into it meanwhile.
   if (frontEnd_) frontEnd_->LetGoOfRuntime();
+  driver_.reset();
   runtime_.reset();
   // An advertising id still on its way is waited for here, before the log closes.
   engine::AdvertisingIds::Install(nullptr);
@@ -170,7 +172,9 @@ int App::RunScript() {
   // and clock commands, so a run is repeatable.
   runtime_->clock.SetUtcNowMicros(runtime_->clock.UtcNowMicros());
   runtime_->Frame();
-  engine::ScriptDriver driver(*runtime_);
+  // The app's own: in the browser the driver serves the page long after this call has gone.
+  driver_ = std::make_unique<engine::ScriptDriver>(*runtime_);
+  engine::ScriptDriver& driver = *driver_;
   std::filesystem::path scriptDir =
       *options_.script == "-" ? std::filesystem::current_path() : std::filesystem::path(*options_.script).parent_path();
   frontEnd_->AddDriverCommands(driver, scriptDir);
@@ -183,7 +187,7 @@ int App::RunScript() {
   AddDailyCommands(driver);
   AddProgressCommands(driver);
   AddTimingCommands(driver, *runtime_);
-  if (*options_.script == "-") return driver.Run(std::cin, std::cout, std::cerr);
+  if (*options_.script == "-") return engine::ServeScript(driver, std::cin, std::cout, std::cerr);
   std::ifstream file(*options_.script);
   if (!file) {
     std::cerr << "lumo: cannot open script " << *options_.script << "\n";

@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FrontEnd.h"
+#include "engine/automation/ScriptDriver.h"
 #include "engine/platform/InstanceLock.h"
 #include "engine/scene/Runtime.h"
 
@@ -30,7 +31,8 @@ class App {
   std::unique_ptr<engine::InstanceLock> instanceLock_;
   std::filesystem::path previewFolder_;  // removed at exit
   std::unique_ptr<engine::Runtime> runtime_;
-  std::unique_ptr<FrontEnd> frontEnd_;  // outlives the runtime, so sounds play to the last
+  std::unique_ptr<FrontEnd> frontEnd_;            // outlives the runtime, so sounds play to the last
+  std::unique_ptr<engine::ScriptDriver> driver_;  // under --script
 };
 
 }  // namespace app

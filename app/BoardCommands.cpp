@@ -42,7 +42,8 @@ std::string Hex(engine::Color c) {
 
 void AddBoardCommands(engine::ScriptDriver& driver) {
   driver.AddCommand("board", [&driver](const Args& a) -> std::string {
-    if (a.size() < 2) throw engine::DriverError("usage: board pool|answer|plate|tap-tile N|tap-slot N");
+    if (a.size() < 2)
+      throw engine::DriverError("usage: board pool|answer|plate|tap-tile N|tap-slot N|tile-path N|slot-path N");
     const std::string& what = a[1];
     game::LevelController& board = Board();
     if (what == "pool" || what == "answer" || what == "plate") {
@@ -58,13 +59,14 @@ void AddBoardCommands(engine::ScriptDriver& driver) {
                                                           : Hex(plate->GetColor());
       return out;
     }
-    if (what == "tap-tile" || what == "tap-slot") {
+    if (what == "tap-tile" || what == "tap-slot" || what == "tile-path" || what == "slot-path") {
       if (a.size() != 3) throw engine::DriverError("usage: board " + what + " N");
-      bool tile = what == "tap-tile";
+      bool tile = what == "tap-tile" || what == "tile-path";
       size_t count = tile ? board.letterDesps.size() : board.solutions.size();
       if (count == 0) throw engine::DriverError(std::string("the board has no ") + (tile ? "tiles" : "slots"));
       size_t i = Index(a[2], count);
       engine::Node* node = tile ? board.letterDesps[i]->GetNode() : board.solutions[i]->GetNode();
+      if (what.ends_with("-path")) return node->Path();
       return driver.Execute("tap \"" + node->Path() + "\"");
     }
     throw engine::DriverError("unknown board command: " + what);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Services.h"
 #include "engine/sdl/DesktopShareSheet.h"
+#include "engine/sdl/FrameLoop.h"
 #include "engine/sdl/SdlAudioMixer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/BackHandler.h"
@@ -57,38 +58,46 @@ void FrontEnd::OpenAudio() { engine::Services::SetAudio(engine::OpenSdlAudio(ass
 
 int FrontEnd::RunWindow(engine::ScreenSize size, bool showFrameTimes, int frames) {
   std::string error;
-  auto window =
+  auto opened =
       engine::SdlWindow::Open(runtime_, {.size = size, .paced = frames == 0}, sprites_, assets_.fontDir, error);
-  if (!window) {
+  if (!opened) {
     std::cerr << "lumo: cannot open a window (" << error
               << "); without a display, run it under xvfb-run -a or pass --headless\n";
     return 1;
   }
+  // The loop owns what it uses: in the browser this function's stack is gone once it starts.
+  std::shared_ptr<engine::SdlWindow> window = std::move(opened);
   window_ = window.get();
   engine::Ref<game::FPSDesp> overlay;
   if (showFrameTimes) overlay = runtime_.CreateRoot("FPSDesp")->AddComponent<game::FPSDesp>();
-  runtime_.onDraw = [&] {
+  runtime_.onDraw = [this, window = window.get(), overlay] {
     window->Draw();
     if (overlay) DrawFrameTimes(window->Renderer(), *overlay.Get(), runtime_.Screen());
   };
 
-  uint64_t last = SDL_GetPerformanceCounter();
-  int64_t delta = engine::Runtime::kFrameMicros;
-  for (int frame = 1; window->PumpEvents(); ++frame) {
-    runtime_.Frame(delta);
+  struct Pace {
+    uint64_t last = SDL_GetPerformanceCounter();
+    int64_t delta = engine::Runtime::kFrameMicros;
+    int frame = 0;
+  };
+  engine::RunFrameLoop([this, window, frames, pace = Pace{}]() mutable {
+    if (!window->PumpEvents()) return false;
+    ++pace.frame;
+    runtime_.Frame(pace.delta);
     window->Present();
-    if (frame == frames) break;
+    if (pace.frame == frames) return false;
     uint64_t now = SDL_GetPerformanceCounter();
-    delta =
-        std::min(int64_t((now - last) * engine::Clock::kMicros / SDL_GetPerformanceFrequency()), kLongestFrameMicros);
-    last = now;
-    if (frame == 1) {
+    pace.delta = std::min(int64_t((now - pace.last) * engine::Clock::kMicros / SDL_GetPerformanceFrequency()),
+                          kLongestFrameMicros);
+    pace.last = now;
+    if (pace.frame == 1) {
       // Probing for a sound device can take a tenth of a second: the first frame shows before,
       // and the probe counts as no game time.
       OpenAudio();
-      last = SDL_GetPerformanceCounter();
+      pace.last = SDL_GetPerformanceCounter();
     }
-  }
+    return true;
+  });
   runtime_.onDraw = nullptr;
   window_ = nullptr;
   engine::Log::Info("lumo: the window closes");

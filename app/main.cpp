@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return 0;
   }
-  return app::App(std::move(*options)).Run();
+  // On the heap: in the browser, main's stack is gone while the game goes on.
+  auto lumo = std::make_unique<app::App>(std::move(*options));
+  return lumo->Run();
 }

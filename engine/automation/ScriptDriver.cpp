@@ -47,6 +47,18 @@ double ToNumberIn(const std::string& text, double lowest, double highest, const 
   return value;
 }
 
+// Throws why a tap cannot reach the node at path, unless it can.
+void Refuse(const TapResult& result, const char* verb, const std::string& path) {
+  std::string what = std::string("cannot ") + verb + " " + path + ": ";
+  switch (result.status) {
+    case TapStatus::Ok: return;
+    case TapStatus::Inactive: throw DriverError(what + "it is inactive");
+    case TapStatus::Hidden: throw DriverError(what + "it is hidden");
+    case TapStatus::NoReceiver: throw DriverError(what + "nothing there receives taps");
+    case TapStatus::Blocked: throw DriverError(what + "blocked by " + (result.onTop ? result.onTop->Path() : "?"));
+  }
+}
+
 Node* Resolve(Runtime& runtime, const std::string& path) {
   Node* node = runtime.Find(path);
   if (!node) throw DriverError("no node at path: " + path);
@@ -207,17 +219,18 @@ void ScriptDriver::AddEngineCommands() {
   AddCommand("tap", [this](const Args& a) {
     Need(a, 1, "tap PATH");
     Node* node = Resolve(runtime_, a[1]);
-    TapResult result = runtime_.GetInput().TapNode(node);
-    switch (result.status) {
-      case TapStatus::Ok: break;
-      case TapStatus::Inactive: throw DriverError("cannot tap " + a[1] + ": it is inactive");
-      case TapStatus::Hidden: throw DriverError("cannot tap " + a[1] + ": it is hidden");
-      case TapStatus::NoReceiver: throw DriverError("cannot tap " + a[1] + ": nothing there receives taps");
-      case TapStatus::Blocked:
-        throw DriverError("cannot tap " + a[1] + ": blocked by " + (result.onTop ? result.onTop->Path() : "?"));
-    }
+    Refuse(runtime_.GetInput().TapNode(node), "tap", a[1]);
     runtime_.Frame();
     return std::string("ok");
+  });
+  // Where a tap on the node would land, in the screen's pixels from its top left: for a tester
+  // that clicks the real window or page.
+  AddCommand("where", [this](const Args& a) {
+    Need(a, 1, "where PATH");
+    Node* node = Resolve(runtime_, a[1]);
+    Refuse(runtime_.GetInput().Reach(node), "reach", a[1]);
+    Vec2 centre = node->LocalToWorld().Apply(node->RectMin() + node->RectSize() * 0.5f);
+    return Log::Cat(std::lround(centre.x), " ", std::lround(runtime_.Screen().height - centre.y));
   });
   AddCommand("type", [this](const Args& a) {
     Need(a, 1, "type TEXT");

@@ -1,11 +1,22 @@
 #include "engine/net/Http.h"
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/FetchClient.h"
+#else
 #include "engine/net/HttpClient.h"
+#endif
 #include "engine/scene/Runtime.h"
 
 namespace engine {
 namespace {
+
+// The desktop's client runs transfers on a thread of its own; the browser's through the page.
+#ifdef __EMSCRIPTEN__
+using Transport = FetchClient;
+#else
+using Transport = HttpClient;
+#endif
 
 // Query strings carry signatures and ids: they stay out of the log.
 std::string_view WithoutQuery(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
@@ -48,13 +59,13 @@ HttpRequestPtr HttpPost(const std::string& url, std::string body, std::string co
   HttpRequestPtr request(new HttpRequest(url, std::move(options)));
   if (!contentType.empty()) request->upload_ = HttpRequest::Upload{std::move(body), std::move(contentType)};
   if (Runtime::Exists()) {
-    HttpClient::Instance().Start(request, Runtime::Get().dispatcher.MakeRemote());
+    Transport::Instance().Start(request, Runtime::Get().dispatcher.MakeRemote());
   } else {
     request->Finish({.error = "no running engine"});
   }
   return request;
 }
 
-size_t HttpInFlight() { return HttpClient::InFlight(); }
+size_t HttpInFlight() { return Transport::InFlight(); }
 
 }  // namespace engine

@@ -49,6 +49,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 
  private:
   friend class HttpClient;
+  friend class FetchClient;
   friend std::shared_ptr<HttpRequest> HttpGet(const std::string& url, HttpOptions options);
   friend std::shared_ptr<HttpRequest> HttpPost(const std::string& url, std::string body, std::string contentType,
                                                HttpOptions options);

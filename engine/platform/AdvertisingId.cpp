@@ -31,11 +31,6 @@ void AdvertisingIds::Install(std::unique_ptr<AdvertisingIds> service) {
 
 DesktopAdvertisingIds::DesktopAdvertisingIds(std::filesystem::path file) : file_(std::move(file)) {}
 
-DesktopAdvertisingIds::~DesktopAdvertisingIds() {
-  std::lock_guard lock(workersMutex_);
-  for (auto& worker : workers_) worker.thread.join();
-}
-
 bool DesktopAdvertisingIds::WellFormed(const std::string& text) {
   if (text.size() != 36) return false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -91,27 +86,6 @@ std::string DesktopAdvertisingIds::ReadOrMake() {
     Log::Warning(Log::Cat("the advertising id cannot be kept in ", file_.string(), "; it lasts for this run only"));
   }
   return id_;
-}
-
-void DesktopAdvertisingIds::JoinFinished() {
-  std::lock_guard lock(workersMutex_);
-  std::erase_if(workers_, [](Worker& worker) {
-    if (!*worker.done) return false;
-    worker.thread.join();
-    return true;
-  });
-}
-
-void DesktopAdvertisingIds::Request(Answer answer) {
-  JoinFinished();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::lock_guard lock(workersMutex_);
-  workers_.push_back({std::thread([this, answer = std::move(answer), done] {
-                        std::string id = ReadOrMake();
-                        answer(id);
-                        *done = true;
-                      }),
-                      done});
 }
 
 ScriptedAdvertisingIds::~ScriptedAdvertisingIds() {

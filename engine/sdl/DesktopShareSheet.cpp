@@ -1,10 +1,9 @@
 #include "engine/sdl/DesktopShareSheet.h"
 
-#include <SDL.h>
-
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/sdl/SharedOutput.h"
 
 namespace engine {
 namespace {
@@ -13,16 +12,6 @@ constexpr size_t kLongestName = 64;
 
 bool IsSafe(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-}
-
-bool PutOnClipboard(const std::string& text) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    Log::Info(Log::Cat("share: no clipboard without video; the message: ", text));
-    return true;
-  }
-  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
-  Log::Error(Log::Cat("share: cannot put the message on the clipboard (", SDL_GetError(), "): ", text));
-  return false;
 }
 
 }  // namespace
@@ -60,7 +49,7 @@ bool DesktopShareSheet::WritePicture(const std::string& name) {
     Log::Error(Log::Cat("share: cannot write the screenshot ", file));
     return false;
   }
-  Log::Info(Log::Cat("share: the screenshot is ", file));
+  OfferSharedPicture(file);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/sdl/SdlAudioMixer.h"
 
 #include <SDL.h>
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
+#include "engine/sdl/AudioSystemMessages.h"
 
 namespace engine {
 namespace {
@@ -17,12 +17,8 @@ namespace fs = std::filesystem;
 
 constexpr int kChannels = 16;
 
-// ALSA writes its own lines to the terminal when it finds no card; SDL's error text already says
-// why the device did not open, and the mixer logs that once.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
 bool OpenDevice() {
-  snd_lib_error_set_handler(QuietAlsa);
+  QuietAudioSystemMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,16 +1,16 @@
 #include "game/ads/StatisticsController.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Settings.h"
 #include "engine/core/JsonNumbers.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Saturating.h"
+#include "engine/core/Settings.h"
 #include "engine/platform/Services.h"
 #include "engine/store/Prefs.h"
 #include "game/ads/FirebaseManager.h"
@@ -52,11 +52,7 @@ std::string DateText(const engine::LocalDate& d) {
   return text;
 }
 
-std::string AmountText(double amount) {
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, amount).ptr;
-  return std::string(text, end);
-}
+std::string AmountText(double amount) { return engine::ShortestText(amount); }
 
 char FormatCode(const std::string& adFormat) {
   if (adFormat == "inter") return 'i';
@@ -148,7 +144,8 @@ void StatisticsController::RunStartupMilestones() {
     store.SetInt(GameConstant::UacFirstOpenTime, int(now));
     return;
   }
-  int64_t days = engine::Clock::DaysBetween(engine::Clock::DateOf(firstOpen + clock.LocalOffsetSeconds()), clock.LocalToday());
+  int64_t days =
+      engine::Clock::DaysBetween(engine::Clock::DateOf(firstOpen + clock.LocalOffsetSeconds()), clock.LocalToday());
   if (days == 1 && store.GetInt(GameConstant::UacRetentionDay1Logged, 0) != 1) {
     SendMilestone("retention_day1");
     store.SetInt(GameConstant::UacRetentionDay1Logged, 1);

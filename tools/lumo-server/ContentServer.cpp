@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/lumo-server/Tracker.h"
+#include "tools/lumo-server/WebSite.h"
 
 namespace server {
 namespace {
@@ -191,6 +192,9 @@ HttpResponse ContentServer::Respond(const HttpRequest& request) {
   if (request.method != "GET" && !head) return NotAllowed("GET, HEAD");
 
   std::optional<std::string> name = PackageName(request.path);
+  if (!name && options_.site) {
+    if (auto page = options_.site->Respond(request)) return std::move(*page);
+  }
   std::string error;
   std::optional<Package> package = name ? cache_.Get(*name, error) : std::nullopt;
   if (!error.empty()) {

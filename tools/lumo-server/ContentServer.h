@@ -14,6 +14,7 @@
 namespace server {
 
 class Tracker;
+class WebSite;
 
 // Serves the level packages of one folder over HTTP: GET or HEAD of /lumo_es/assets_network/
 // followed by exactly 32 lowercase hex digits answers the file of that name, with caching headers
@@ -27,6 +28,7 @@ class ContentServer {
     std::string host = "127.0.0.1";
     int port = 8642;             // 0: any free port
     Tracker* tracker = nullptr;  // answers GET /tracker/...; none: 404 like any other path
+    const WebSite* site = nullptr;  // answers the paths it has a file for (--web)
     size_t maxConnections = 0;   // 0: from the limit of open files
     size_t loops = 0;            // event loops; 0: one per processor, up to 16
     HeadLimits limits;

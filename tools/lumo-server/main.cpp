@@ -20,11 +20,13 @@
 #include "tools/lumo-server/ProgressTransfers.h"
 #include "tools/lumo-server/Records.h"
 #include "tools/lumo-server/Tracker.h"
+#include "tools/lumo-server/WebSite.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: lumo-server --dir DIR [--port N] [--host ADDRESS] [--tracker-dir DIR | --db URL] [--tracker-app ID]...\n"
+    "                   [--web DIR]\n"
     "  --dir DIR          the folder of level packages, served at /lumo_es/assets_network/NAME, with\n"
     "                     the art's credits at /lumo_es/credits.txt and its licences at\n"
     "                     /lumo_es/licences/NAME.txt\n"
@@ -46,6 +48,8 @@ constexpr const char* kUsage =
     "                     from the address it appends to X-Forwarded-For (the counts of codes and uploads)\n"
     "  --tracker-app ID   an application id the tracker accepts, 5 to 64 of letters, digits and -._~\n"
     "                     (repeatable; default: lumo-palabras)\n"
+    "  --web DIR          also serves the browser build's site (build-web/site) at /, from memory: gzip\n"
+    "                     where the client takes it, revalidation for the page, long caching for packages\n"
     "  --help             show this text\n"
     "One line per request goes to standard output; SIGINT or SIGTERM stops the server.\n"
     "Limits: a request line of 8 KiB (414), a header line of 8 KiB, 100 header lines and 16 KiB of head\n"
@@ -62,6 +66,7 @@ struct Arguments {
   std::filesystem::path trackerDir;
   std::string database;
   std::vector<std::string> trackerApps;
+  std::filesystem::path webDir;
   bool help = false;
 };
 
@@ -81,7 +86,8 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       continue;
     }
     if (arg != "--dir" && arg != "--port" && arg != "--host" && arg != "--tracker-dir" && arg != "--tracker-app" &&
-        arg != "--db" && arg != "--trusted-proxy") {
+        arg != "--db" && arg != "--trusted-proxy" &&
+        arg != "--web") {
       error = "unknown option: " + std::string(arg);
       return std::nullopt;
     }
@@ -98,6 +104,8 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       arguments.options.trustedProxies.emplace_back(value);
     } else if (arg == "--db") {
       arguments.database = value;
+    } else if (arg == "--web") {
+      arguments.webDir = value;
     } else if (arg == "--tracker-app") {
       arguments.trackerApps.emplace_back(value);
     } else if (arg == "--host") {
@@ -181,6 +189,16 @@ int main(int argc, char** argv) {
     transfers = std::make_unique<server::ProgressTransfers>(records, server::ProgressTransfers::Options{}, logLine);
   }
 
+  std::unique_ptr<server::WebSite> site;
+  if (!arguments->webDir.empty()) {
+    site = server::WebSite::Load(arguments->webDir, error);
+    if (!site) {
+      std::fprintf(stderr, "lumo-server: the site cannot be served: %s\n", error.c_str());
+      return 1;
+    }
+    options.site = site.get();
+  }
+
   // A log on a pipe whose reader went away must not end the server.
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -213,6 +231,11 @@ int main(int argc, char** argv) {
   std::printf("lumo-server: serving %s at %s/lumo_es/assets_network/\n",
               std::filesystem::absolute(options.dir, notFolder).lexically_normal().c_str(),
               Address(options.host, contentServer.Port()).c_str());
+  if (site) {
+    std::printf("lumo-server: serving the site %s (%zu files) at %s/\n",
+                std::filesystem::absolute(arguments->webDir, notFolder).lexically_normal().c_str(), site->FileCount(),
+                Address(options.host, contentServer.Port()).c_str());
+  }
   if (tracker) {
     std::printf("lumo-server: recording first-open reports in %s at %s/tracker/firstopen/\n", recordsPlace.c_str(),
                 Address(options.host, contentServer.Port()).c_str());

@@ -1,0 +1,10 @@
+#include "engine/sdl/FrameLoop.h"
+
+namespace engine {
+
+void RunFrameLoop(std::function<bool()> frame) {
+  while (frame()) {
+  }
+}
+
+}  // namespace engine

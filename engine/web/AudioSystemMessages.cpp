@@ -1,0 +1,8 @@
+#include "engine/sdl/AudioSystemMessages.h"
+
+namespace engine {
+
+// Web Audio writes nothing to the console by itself.
+void QuietAudioSystemMessages() {}
+
+}  // namespace engine

@@ -46,7 +46,7 @@
   function gameArguments() {
     const query = new URLSearchParams(location.search);
     const base = new URL('./', location.href).href;
-    const settings = new Map([['content.server', base], ['tracker.server', base],
+    const settings = new Map([['content.server', base], ['tracker.server', base], ['progress.server', base],
                               ['network.probeUrl', base + 'tracker/ping']]);
     for (const item of query.getAll('set')) {
       const eq = item.indexOf('=');

@@ -63,7 +63,8 @@ void FetchClient::Start(std::shared_ptr<HttpRequest> request, Dispatcher::Remote
   }
   int id = nextId_++;
   running_.emplace(id, Transfer{std::move(request), std::move(deliverTo)});
-  web::StartTransfer(id, target, options.connectTimeoutSeconds, options.timeoutSeconds, options.maxBodyBytes,
+  const auto& upload = running_.at(id).request->Posted();
+  web::StartTransfer(id, target, options, upload ? &upload->body : nullptr, upload ? upload->contentType : "",
                      runToEnd_);
 }
 

@@ -4,8 +4,12 @@ mergeInto(LibraryManager.library, {
   // SDL's sound resumes its audio context at the first tap through autoResumeAudioContext, which
   // it does not ask to be linked itself.
   lumo_page_start_transfer__deps: ['malloc', 'free', '$autoResumeAudioContext', '$dynCall'],
-  lumo_page_start_transfer: function (id, urlPtr, connectSeconds, totalSeconds, maxBytes, toEnd) {
+  lumo_page_start_transfer: function (id, urlPtr, connectSeconds, totalSeconds, maxBytes, bodyPtr, bodyLength,
+                                      typePtr, toEnd) {
     var url = UTF8ToString(urlPtr);
+    // A POST's body, copied out of the program's memory before anything can move it.
+    var posted = bodyLength >= 0 ? HEAPU8.slice(bodyPtr, bodyPtr + bodyLength) : null;
+    var contentType = posted ? UTF8ToString(typePtr) : '';
     var started = performance.now();
     var xhr = new XMLHttpRequest();
     var ended = false;
@@ -15,43 +19,50 @@ mergeInto(LibraryManager.library, {
       if (ended) return;
       ended = true;
       clearTimeout(connectTimer);
-      var errorPtr = 0, bodyPtr = 0, length = bytes ? bytes.length : 0;
+      var errorPtr = 0, bodyOut = 0, length = bytes ? bytes.length : 0;
       if (error) {
         var size = lengthBytesUTF8(error) + 1;
         errorPtr = _malloc(size);
         stringToUTF8(error, errorPtr, size);
       }
       if (length) {
-        bodyPtr = _malloc(length);
-        HEAPU8.set(bytes, bodyPtr);
+        bodyOut = _malloc(length);
+        HEAPU8.set(bytes, bodyOut);
       }
-      Module['_lumo_http_finished'](id, status, errorPtr, bodyPtr, length, performance.now() - started);
+      Module['_lumo_http_finished'](id, status, errorPtr, bodyOut, length, performance.now() - started);
       if (errorPtr) _free(errorPtr);
-      if (bodyPtr) _free(bodyPtr);
+      if (bodyOut) _free(bodyOut);
+    }
+    function answered(status, statusText, bytes) {
+      if (bytes.length > maxBytes) return finish(0, 'body too large', null);
+      var ok = status >= 200 && status <= 299;
+      finish(status, ok ? '' : ('HTTP ' + status + (statusText ? ' ' + statusText : '')), bytes);
+    }
+    function send() {
+      if (posted) xhr.setRequestHeader('Content-Type', contentType);
+      xhr.send(posted);
+    }
+    if (toEnd) {
+      // A synchronous request may carry no time limit nor binary type: the bytes come as text,
+      // one character each.
+      xhr.open(posted ? 'POST' : 'GET', url, false);
+      xhr.overrideMimeType('text/plain; charset=x-user-defined');
+      try {
+        send();
+      } catch (e) {
+        return finish(0, "Couldn't connect to server", null);
+      }
+      var text = xhr.responseText || '';
+      var body = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) body[i] = text.charCodeAt(i) & 0xff;
+      return answered(xhr.status, xhr.statusText, body);
     }
     function stop(error) {
       if (ended) return;
       xhr.abort();
       finish(0, error, null);
     }
-    if (toEnd) {
-      // A synchronous request may carry no time limit nor binary type: the bytes come as text,
-      // one character each.
-      xhr.open('GET', url, false);
-      xhr.overrideMimeType('text/plain; charset=x-user-defined');
-      try {
-        xhr.send();
-      } catch (e) {
-        return finish(0, "Couldn't connect to server", null);
-      }
-      var text = xhr.responseText || '';
-      if (text.length > maxBytes) return finish(0, 'body too large', null);
-      var body = new Uint8Array(text.length);
-      for (var i = 0; i < text.length; ++i) body[i] = text.charCodeAt(i) & 0xff;
-      var fine = xhr.status >= 200 && xhr.status <= 299;
-      return finish(xhr.status, fine ? '' : ('HTTP ' + xhr.status + (xhr.statusText ? ' ' + xhr.statusText : '')), body);
-    }
-    xhr.open('GET', url);
+    xhr.open(posted ? 'POST' : 'GET', url);
     xhr.responseType = 'arraybuffer';
     xhr.timeout = Math.max(1, Math.round(totalSeconds * 1000));
     connectTimer = setTimeout(function () { if (!heard) stop('Timeout was reached'); },
@@ -68,13 +79,8 @@ mergeInto(LibraryManager.library, {
     xhr.ontimeout = function () { finish(0, 'Timeout was reached', null); };
     xhr.onerror = function () { finish(0, "Couldn't connect to server", null); };
     xhr.onabort = function () { finish(0, 'disposed', null); };
-    xhr.onload = function () {
-      var bytes = new Uint8Array(xhr.response || new ArrayBuffer(0));
-      if (bytes.length > maxBytes) return finish(0, 'body too large', null);
-      var ok = xhr.status >= 200 && xhr.status <= 299;
-      finish(xhr.status, ok ? '' : ('HTTP ' + xhr.status + (xhr.statusText ? ' ' + xhr.statusText : '')), bytes);
-    };
-    xhr.send();
+    xhr.onload = function () { answered(xhr.status, xhr.statusText, new Uint8Array(xhr.response || new ArrayBuffer(0))); };
+    send();
   },
 
   lumo_page_online: function () { return navigator.onLine ? 1 : 0; },

@@ -28,11 +28,10 @@
     problem.style.display = 'block';
   }
 
-  // A portrait phone gets the whole screen; a wide window a centred column of phone proportions.
+  // The whole viewport: a portrait phone's screen, and on a wide window the game's own wide
+  // layouts (the home page's side by side), as a desktop window of that shape gets them.
   function screenSize() {
-    const w = window.innerWidth, h = window.innerHeight;
-    const width = w / h > 0.75 ? Math.round(h * 9 / 16) : w;
-    return [width, h];
+    return [window.innerWidth, window.innerHeight];
   }
 
   function fitCanvas() {

@@ -114,7 +114,9 @@ TEST_F(WebSiteTest, TheContentServerAnswersTheSiteBesideItsPackages) {
   request.target = request.path = "/";
   EXPECT_EQ(BodyOf(content.Respond(request)), "<!doctype html>page");
   request.target = request.path = "/lumo_es/assets_network/0123456789abcdef0123456789abcdef";
-  EXPECT_EQ(BodyOf(content.Respond(request)), "a package");
+  HttpResponse package = content.Respond(request);
+  EXPECT_EQ(package.status, 200);
+  EXPECT_EQ(package.length, 9u) << "the package's own bytes, not a page";
   request.target = request.path = "/nothing";
   EXPECT_EQ(content.Respond(request).status, 404);
 }

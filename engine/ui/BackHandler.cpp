@@ -17,7 +17,8 @@ BackHandler* BackHandler::Topmost() {
   for (size_t i = items.size(); i-- > 0;)
     for (const Node* n = items[i].node; n; n = n->Parent())
       for (auto& c : n->Components())
-        if (auto* handler = dynamic_cast<BackHandler*>(c.get()); handler && std::ranges::count(active_, handler))
+        if (auto* handler = dynamic_cast<BackHandler*>(c.get());
+            handler && std::count(active_.begin(), active_.end(), handler))
           return handler;
   return active_.back();
 }

@@ -55,6 +55,15 @@ std::string RandomRd() {
   return std::to_string(std::uniform_int_distribution<int32_t>(0, 2147483646)(generator));
 }
 
+// The probe's body is never read: one over the cap still came from a server that answered, unless
+// its status is an error one (the browser gives no status then).
+bool ProbeAnswered(const engine::HttpRequest& request) {
+  if (request.Error().empty()) return true;
+  long status = request.Status();
+  bool errorStatus = status != 0 && (status < 200 || status > 299);
+  return request.Error() == "body too large" && !errorStatus;
+}
+
 std::string WithSlash(std::string base) {
   if (!base.empty() && base.back() != '/') base += '/';
   return base;
@@ -176,9 +185,11 @@ void NetworkUtils::ReportNetState() {
 
 engine::Routine NetworkUtils::checkInternetConnection(std::function<void(bool)> action) {
   std::string url = engine::Settings::Current().Get<std::string>("network.probeUrl", "");
-  engine::HttpRequestPtr request = engine::HttpGet(url);
+  engine::HttpOptions options;
+  options.maxBodyBytes = kMaxAnswerBytes;
+  engine::HttpRequestPtr request = engine::HttpGet(url, options);
   co_await request->UntilDone();
-  bool reachable = request->Error().empty();
+  bool reachable = ProbeAnswered(*request);
   if (!reachable) Log::Info("the network probe of " + url + " failed: " + request->Error());
   if (action) action(reachable);
 }

@@ -58,7 +58,8 @@ class NetworkUtils {
   // Probes the internet and logs "ad_netstate" with the state and the seconds the probe took;
   // nothing without a probe target ("network.probeUrl").
   static void ReportNetState();
-  // GETs the probe's target ("network.probeUrl"); action(true) when that succeeded.
+  // GETs the probe's target ("network.probeUrl"); action(true) when it answered with success, a
+  // body too long to keep included.
   static engine::Routine checkInternetConnection(std::function<void(bool)> action);
   // The device's own idea of the network: "notReachable", "cellular", "wifi" or "unknow".
   static std::string NetState();

@@ -144,6 +144,15 @@ class FirstOpenRequestTest : public ::testing::Test {
       response.status = status;
       response.set_content(body, "application/json");
     });
+    // A chunked body that never ends, as long as the client reads.
+    server.Get("/probe/endless", [this](const httplib::Request&, httplib::Response& response) {
+      std::lock_guard lock(mutex);
+      response.status = status;
+      response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        static const std::string chunk(16 * 1024, 'x');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
     server.set_keep_alive_max_count(1);  // no idle connection holds the shutdown up
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
@@ -288,6 +297,34 @@ TEST_F(FirstOpenRequestTest, TheProbeNamesTheStateAndHowLongItTook) {
     ASSERT_EQ(events[0].name, "ad_netstate");
     EXPECT_EQ(std::get<std::string>(events[0].params[1].second), c.expected);
     EXPECT_GT(std::get<double>(events[0].params[0].second), 0);
+    EXPECT_EQ(NetworkUtils::GetNetstate(), c.expected);
+  }
+}
+
+// The probe keeps no long body, yet a server that answered with one proves the network works.
+TEST_F(FirstOpenRequestTest, AProbeAnswerOverTheCapIsReachableUnlessItsStatusIsAnError) {
+  struct Case {
+    std::string target;
+    int httpStatus;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"tracker/ping", 200, "wifi"},  // a declared length over the cap
+      {"probe/endless", 200, "wifi"},
+      {"tracker/ping", 404, "neterror"},
+      {"probe/endless", 503, "neterror"},
+  };
+  engine::OverrideReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " " + std::to_string(c.httpStatus));
+    NetworkUtils::ResetState();
+    log.lines.clear();
+    engine::Settings::Current().Override("network.probeUrl", Base() + c.target);
+    Answer(c.httpStatus, std::string(1 << 20, 'x'));
+    analytics->TakeEvents();
+    NetworkUtils::ReportNetState();
+    ASSERT_TRUE(RunUntil([&] { return !analytics->Events().empty(); }));
+    EXPECT_TRUE(log.Has("failed: body too large")) << "the body was cut at the cap";
     EXPECT_EQ(NetworkUtils::GetNetstate(), c.expected);
   }
 }

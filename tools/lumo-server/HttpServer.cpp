@@ -43,8 +43,9 @@ constexpr size_t kLoggedTarget = 512;
 // Accepts one loop makes in a row before it serves its connections again.
 constexpr int kAcceptBurst = 64;
 // Connections a loop keeps of those it accepts before it hands them to the loop holding fewest: a
-// loop with a few busy clients finds the next request waiting instead of sleeping between each.
-constexpr size_t kKeptConnections = 4;
+// loop with a few busy clients finds the next request waiting instead of sleeping between each, and
+// fewer loops woken for the same requests spend less CPU on each (about a tenth at 64 busy clients).
+constexpr size_t kKeptConnections = 16;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 const char* Reason(int status) {
@@ -514,7 +515,7 @@ void HttpServer::Loop::Accept() {
     // its cap means the same as the others'; once every loop holds its cap, they are dealt in turn
     // and each makes room in its turn.
     Loop* owner = this;
-    if (held_ >= kKeptConnections) {
+    if (held_ >= std::min(kKeptConnections, maxConnections_)) {
       Loop& roomiest = server_.RoomiestLoop();
       if (roomiest.Held() < held_) owner = &roomiest;
       if (roomiest.Held() >= roomiest.maxConnections_) owner = &server_.NextLoop();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,14 @@
 
 namespace server {
 namespace {
+
+// How long a folder found at the path is taken to be still there without looking it up again.
+constexpr int64_t kFolderRecheckNanos = 1'000'000'000;
+
+int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // FNV-1a of 64 bits over the file's bytes: a tag of the content itself is the same on every server
 // holding the same bytes. Empty on success, else why the file could not be read.
@@ -129,16 +138,25 @@ bool PackageCache::Version::operator==(const Version& other) const {
 }
 
 // The folder as it is now: reopened when its path names another folder than the one held (the
-// content is rebuilt aside and moved in whole).
-int PackageCache::Folder(std::string& error) {
-  struct stat now;
-  if (::stat(dir_.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return -1;  // no folder: nothing in it
+// content is rebuilt aside and moved in whole). The path is looked up again only once a recheck is
+// due, or when asked (force): a lookup per request would cost a tenth of a small answer.
+int PackageCache::Folder(std::string& error, bool force) {
+  const int64_t now = SteadyNanos();
+  if (!force && now - checkedAt_.load(std::memory_order_relaxed) < kFolderRecheckNanos) {
+    if (int held = dirFd_; held >= 0) return held;
+  }
+  struct stat found;
+  if (::stat(dir_.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return -1;  // no folder: nothing in it
   {
     std::shared_lock lock(mutex_);
-    if (dirFd_ >= 0 && now.st_dev == dirInfo_.st_dev && now.st_ino == dirInfo_.st_ino) return dirFd_;
+    if (dirFd_ >= 0 && found.st_dev == dirInfo_.st_dev && found.st_ino == dirInfo_.st_ino) {
+      checkedAt_.store(now, std::memory_order_relaxed);
+      return dirFd_;
+    }
   }
   std::unique_lock lock(mutex_);
-  if (dirFd_ >= 0 && now.st_dev == dirInfo_.st_dev && now.st_ino == dirInfo_.st_ino) return dirFd_;
+  checkedAt_.store(now, std::memory_order_relaxed);
+  if (dirFd_ >= 0 && found.st_dev == dirInfo_.st_dev && found.st_ino == dirInfo_.st_ino) return dirFd_;
   // The folder is there but cannot be opened (out of descriptors, no access): the server's fault,
   // which must not pass for a missing package that a CDN would keep as such.
   int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -167,6 +185,13 @@ std::optional<Package> PackageCache::Get(const std::string& name, std::string& e
   int dir = Folder(error);
   if (dir < 0) return std::nullopt;
   int fd = OpenBeneath(dir, dir_, name);
+  // A folder removed since it was checked holds nothing: the one now at its path is looked up at
+  // once, before a package counts as missing.
+  if (fd < 0 && errno == ENOENT && FolderRemoved()) {
+    dir = Folder(error, true);
+    if (dir < 0) return std::nullopt;
+    fd = OpenBeneath(dir, dir_, name);
+  }
   if (fd < 0) {
     if (IsServerFault(errno)) error = Describe(dir_ / name, std::strerror(errno));
     Forget(name);
@@ -196,6 +221,12 @@ std::optional<Package> PackageCache::Get(const std::string& name, std::string& e
   }
   Keep(name, version, package.etag);
   return package;
+}
+
+bool PackageCache::FolderRemoved() const {
+  struct stat info;
+  int held = dirFd_;
+  return held >= 0 && ::fstat(held, &info) == 0 && info.st_nlink == 0;
 }
 
 size_t PackageCache::TaggedFiles() const {

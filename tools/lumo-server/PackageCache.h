@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,7 +25,8 @@ struct Package {
 // The package files of one folder. Their bytes stay in the files (the kernel's page cache holds
 // what is read often); only each file's tag is kept, computed on its first request and again
 // whenever the file's identity, size or modification time changes, so a package rebuilt under the
-// same name is tagged afresh. Thread-safe.
+// same name is tagged afresh. A folder moved in whole to the folder's path is served at once when
+// the one before was removed, else within a second. Thread-safe.
 class PackageCache {
  public:
   explicit PackageCache(const std::filesystem::path& dir);
@@ -53,14 +55,18 @@ class PackageCache {
     std::string etag;
   };
 
-  int Folder(std::string& error);
+  int Folder(std::string& error, bool force = false);
+  // Whether the folder held was removed (its path may name another by now).
+  bool FolderRemoved() const;
   void Keep(const std::string& name, const Version& version, const std::string& etag);
   void Forget(const std::string& name);
 
   const std::filesystem::path dir_;
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
-  int dirFd_ = -1;
+  // Read without the lock: a descriptor replaced stays open (retiredFds_) until the cache goes.
+  std::atomic<int> dirFd_ = -1;
+  std::atomic<int64_t> checkedAt_{INT64_MIN / 2};  // when the path last named the folder held, in steady nanoseconds
   struct stat dirInfo_ {};
   std::vector<int> retiredFds_;
 };

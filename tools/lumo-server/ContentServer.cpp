@@ -58,19 +58,18 @@ bool Lists(const HttpRequest& request, std::string_view name, std::string_view e
   return false;
 }
 
-// The text as it came, with the bytes that could break a log line escaped as %XX.
-std::string Printable(std::string_view text) {
-  std::string printable;
-  for (unsigned char c : text) {
-    if (c > ' ' && c < 0x7f) {
-      printable += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      printable += escaped;
-    }
+// Appends the text as it came, with the bytes that could break a log line escaped as %XX.
+void AppendPrintable(std::string& line, std::string_view text) {
+  auto printable = [](unsigned char c) { return c > ' ' && c < 0x7f; };
+  while (!text.empty()) {
+    size_t run = std::find_if_not(text.begin(), text.end(), printable) - text.begin();
+    line.append(text.substr(0, run));
+    if (run == text.size()) return;
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(text[run]));
+    line.append(escaped);
+    text.remove_prefix(run + 1);
   }
-  return printable;
 }
 
 bool IsAddress(const std::string& text) {
@@ -255,12 +254,18 @@ HttpResponse ContentServer::Respond(const HttpRequest& request) {
 
 void ContentServer::LogExchange(const HttpServer::Exchange& exchange) {
   std::string_view target = exchange.target;
-  std::string shown;
+  std::string_view shown = target;  // a secret's prefix only
   for (const std::string& prefix : secretPrefixes_)
-    if (target.starts_with(prefix) && target.size() > prefix.size()) shown = Printable(prefix) + "***";
-  if (shown.empty()) shown = Printable(target);
-  log_(Printable(exchange.method) + ' ' + shown + ' ' + std::to_string(exchange.status) + ' ' +
-       std::to_string(exchange.bytes) + " bytes " + std::to_string(exchange.took.count()) + " us");
+    if (target.starts_with(prefix) && target.size() > prefix.size()) shown = prefix;
+  std::string line;
+  line.reserve(exchange.method.size() + shown.size() + 64);
+  AppendPrintable(line, exchange.method);
+  line += ' ';
+  AppendPrintable(line, shown);
+  if (shown.size() != target.size()) line += "***";
+  line.append(" ").append(std::to_string(exchange.status)).append(" ").append(std::to_string(exchange.bytes));
+  line.append(" bytes ").append(std::to_string(exchange.took.count())).append(" us");
+  log_(line);
 }
 
 }  // namespace server

@@ -698,10 +698,12 @@ void HttpServer::Loop::Answer(Connection& c, HttpResponse response) {
   if (response.status == 204 || response.status == 304) response.noContentLength = true;
   c.status = response.status;
   c.closeAfter = response.close;
-  c.head = "HTTP/1.1 " + std::to_string(response.status) + ' ' + Reason(response.status) + "\r\n";
-  c.head += DateField();
-  for (const auto& [name, value] : response.headers) c.head += name + ": " + value + "\r\n";
-  if (!response.noContentLength) c.head += "Content-Length: " + std::to_string(response.length) + "\r\n";
+  // Appended piece by piece into the buffer of the answer before, which keeps its room.
+  c.head.assign("HTTP/1.1 ").append(std::to_string(response.status)).append(" ").append(Reason(response.status));
+  c.head.append("\r\n").append(DateField());
+  for (const auto& [name, value] : response.headers) c.head.append(name).append(": ").append(value).append("\r\n");
+  if (!response.noContentLength)
+    c.head.append("Content-Length: ").append(std::to_string(response.length)).append("\r\n");
   if (c.closeAfter) {
     c.head += "Connection: close\r\n";
   } else if (c.http10) {

@@ -86,8 +86,7 @@ std::optional<Arguments> Parse(int argc, char** argv, std::string& error) {
       continue;
     }
     if (arg != "--dir" && arg != "--port" && arg != "--host" && arg != "--tracker-dir" && arg != "--tracker-app" &&
-        arg != "--db" && arg != "--trusted-proxy" &&
-        arg != "--web") {
+        arg != "--db" && arg != "--trusted-proxy" && arg != "--web") {
       error = "unknown option: " + std::string(arg);
       return std::nullopt;
     }
@@ -163,9 +162,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto logLine = [](std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);  // one locked write: lines never interleave
+    flockfile(stdout);  // one locked line: lines never interleave
+    fwrite_unlocked(line.data(), 1, line.size(), stdout);
+    putc_unlocked('\n', stdout);
+    funlockfile(stdout);
   };
   std::shared_ptr<server::Records> records;
   std::string recordsPlace;

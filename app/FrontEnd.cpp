@@ -127,13 +127,17 @@ int FrontEnd::Screenshot(const std::filesystem::path& file) {
 
 bool FrontEnd::WriteScreenshot(const std::filesystem::path& file) {
   if (window_) return window_->SavePng(file);
+  return DrawOffscreen().SavePng(file);
+}
+
+engine::SdlOffscreen& FrontEnd::DrawOffscreen() {
   engine::ScreenSize screen = runtime_.Screen();
   if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
     offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);
   engine::DrawList list;
   list.Build(runtime_.World());
   offscreen_->Draw(list);
-  return offscreen_->SavePng(file);
+  return *offscreen_;
 }
 
 std::string FrontEnd::CompareScreenshot(const std::filesystem::path& reference) {
@@ -149,20 +153,16 @@ std::string FrontEnd::CompareScreenshot(const std::filesystem::path& reference) 
   if (picture->w != screen.width || picture->h != screen.height)
     return engine::Log::Cat("differs: the screen is ", screen.width, "x", screen.height, ", the reference ", picture->w,
                             "x", picture->h);
-  if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
-    offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);
-  engine::DrawList list;
-  list.Build(runtime_.World());
-  offscreen_->Draw(list);
+  engine::SdlOffscreen& drawn = DrawOffscreen();
   int64_t differing = 0;
   int worst = 0;
   for (int y = 0; y < screen.height; ++y) {
     const auto* row = static_cast<const uint8_t*>(picture->pixels) + int64_t(y) * picture->pitch;
     for (int x = 0; x < screen.width; ++x) {
-      SDL_Color drawn = offscreen_->Pixel(x, screen.height - 1 - y);
+      SDL_Color pixel = drawn.Pixel(x, screen.height - 1 - y);
       const uint8_t* expected = row + 4 * x;
       int diff =
-          std::max({std::abs(drawn.r - expected[0]), std::abs(drawn.g - expected[1]), std::abs(drawn.b - expected[2])});
+          std::max({std::abs(pixel.r - expected[0]), std::abs(pixel.g - expected[1]), std::abs(pixel.b - expected[2])});
       worst = std::max(worst, diff);
       if (diff > kChannelTolerance) ++differing;
     }
@@ -190,13 +190,8 @@ void FrontEnd::AddDriverCommands(engine::ScriptDriver& driver, const std::filesy
     if (window_) {
       calls = window_->Renderer().DrawCalls();
     } else {
-      engine::ScreenSize screen = runtime_.Screen();
-      if (!offscreen_ || offscreen_->Size().width != screen.width || offscreen_->Size().height != screen.height)
-        offscreen_ = std::make_unique<engine::SdlOffscreen>(screen, sprites_, assets_.fontDir);
-      engine::DrawList list;
-      list.Build(runtime_.World());
-      offscreen_->Draw(list);
-      if (offscreen_->Renderer()) calls = offscreen_->Renderer()->DrawCalls();
+      engine::SdlOffscreen& drawn = DrawOffscreen();
+      if (drawn.Renderer()) calls = drawn.Renderer()->DrawCalls();
     }
     return nlohmann::json{{"drawCalls", calls}}.dump();
   });

@@ -49,6 +49,9 @@ class FrontEnd {
   engine::Runtime& runtime_;
   engine::AssetPaths assets_;
   engine::SpriteManifest sprites_;
+  // Draws the current frame into the offscreen renderer, made anew when the screen's size changed.
+  engine::SdlOffscreen& DrawOffscreen();
+
   std::unique_ptr<engine::SdlOffscreen> offscreen_;
   std::unique_ptr<engine::SdlWindow> scriptWindow_;
   engine::SdlWindow* window_ = nullptr;  // the open window, which then draws the screenshots

@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,42 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "server/RawConnection.h"
 #include "server/TempFolder.h"
 #include "tools/lumo-server/ContentServer.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// A client socket that sends bytes exactly as given, in as many pieces as the test likes.
-class Client {
- public:
-  explicit Client(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    timeval limit{5, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~Client() { close(fd_); }
-  bool Send(std::string_view bytes) {
-    return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  // Everything up to the server's end of the connection.
-  std::string ReadAll() {
-    std::string bytes;
-    char buffer[16384];
-    for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
-    return bytes;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
 
 // A route of its own that echoes what it took, on a server whose timeouts run on the test's clock.
 class RequestBodyTest : public ::testing::Test {
@@ -73,7 +40,7 @@ class RequestBodyTest : public ::testing::Test {
   }
 
   std::string Exchange(const std::string& request) {
-    Client client(contentServer->Port());
+    RawConnection client(contentServer->Port(), 5s);
     client.Send(request);
     return client.ReadAll();
   }
@@ -95,7 +62,7 @@ class RequestBodyTest : public ::testing::Test {
 // The body comes whole to its route however it arrives, within its limit and the head's time; a
 // body of unknown length or over the limit is refused before it is kept.
 TEST_F(RequestBodyTest, ARouteThatTakesABodyGetsItWholeAndBounded) {
-  Client split(contentServer->Port());
+  RawConnection split(contentServer->Port(), 5s);
   ASSERT_TRUE(split.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nhell"));
   ASSERT_TRUE(ReceivingOne());
   ASSERT_TRUE(
@@ -123,7 +90,7 @@ TEST_F(RequestBodyTest, ARouteThatTakesABodyGetsItWholeAndBounded) {
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + status + " ")) << request << " -> " << answer.substr(0, 60);
   }
 
-  Client slow(contentServer->Port());
+  RawConnection slow(contentServer->Port(), 5s);
   ASSERT_TRUE(slow.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nhell"));
   ASSERT_TRUE(ReceivingOne());
   ms += 10'500;

@@ -20,6 +20,8 @@ class SceneManager;
 
 struct ScreenSize {
   int width = 1080, height = 1920;
+  // Wider than tall: the layouts that put things side by side.
+  bool Wide() const { return width > height; }
 };
 
 // The running engine: the world's node tree, the clock, the scheduler of routines, the tweens,

@@ -77,7 +77,7 @@ void LevelController::AjustLevel() {
   float ratio = CanvasScreenAutoFix::RatioFor(fittedTo_);
   float w = fittedTo_.width / ratio, h = fittedTo_.height / ratio;
   engine::Node* card = GetNode()->Find("picture card");
-  if (w <= h) {
+  if (!fittedTo_.Wide()) {
     float gap = std::min((h - 1090 - 100 - 440 - 150) * 0.5f, 150.f);
     columnX_ = 0;
     columnScale_ = 1;

@@ -63,8 +63,7 @@ void PopWindow::resetEndState() {
 }
 
 void PopWindow::fitToRoom() {
-  auto screen = engine::Runtime::Get().Screen();
-  fittedWide_ = screen.width > screen.height;
+  fittedWide_ = engine::Runtime::Get().Screen().Wide();
   restScale_ = 1;
   engine::Node* room = contentParent ? contentParent->Parent() : nullptr;
   if (!fittedWide_ || !room) return;
@@ -75,8 +74,7 @@ void PopWindow::fitToRoom() {
 }
 
 void PopWindow::LateUpdate() {
-  auto screen = engine::Runtime::Get().Screen();
-  if ((screen.width > screen.height) == fittedWide_ || isHinding) return;
+  if (engine::Runtime::Get().Screen().Wide() == fittedWide_ || isHinding) return;
   fitToRoom();
   if (contentParent) {
     Tweens().Kill(contentParent);

@@ -9,8 +9,7 @@
 namespace game {
 
 void WideLayout::fit() {
-  auto screen = engine::Runtime::Get().Screen();
-  int wide = screen.width > screen.height ? 1 : 0;
+  int wide = engine::Runtime::Get().Screen().Wide() ? 1 : 0;
   if (wide == wide_) return;
   // The layout's own placement, read once every field of the layout has been applied.
   if (tall_.empty())

@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlAtlas.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/sdl/TextureFacts.h"
 
@@ -23,8 +25,8 @@ std::optional<SdlAtlas::Region> SdlAtlas::Place(SDL_Texture* texture) {
 
 bool SdlAtlas::Takes(SDL_Texture* texture) {
   int width = 0, height = 0;
-  return TextureFacts::Of(texture) && SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0 && width > 0 &&
-         height > 0 && width <= kLargestSide && height <= kLargestSide;
+  return TextureFacts::Of(texture) && SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0 &&
+         Fits(width, height);
 }
 
 std::optional<SdlAtlas::Region> SdlAtlas::White() {
@@ -47,33 +49,45 @@ std::optional<SdlAtlas::Region> SdlAtlas::White() {
 void SdlAtlas::Clear() {
   regions_.clear();
   white_.reset();
-  for (Page& page : pages_) {
-    page.shelves.clear();
-    page.bottom = 0;
-  }
+  if (pages_.size() > 1) pages_.resize(1);
+  for (Page& page : pages_) page.skyline = {{0, 0}};
+  growing_ = true;
 }
 
 bool SdlAtlas::Allocate(int width, int height, int& page, SDL_Point& at) {
   for (size_t i = 0;; ++i) {
-    if (i == pages_.size() && !OpenPage()) return false;
-    Page& p = pages_[i];
-    // The lowest shelf that takes it without wasting more than a quarter of its height.
-    for (Shelf& shelf : p.shelves) {
-      if (shelf.height >= height && shelf.height * 3 <= height * 4 + 12 && shelf.used + width <= kPageSide) {
-        page = int(i);
-        at = {shelf.used, shelf.y};
-        shelf.used += width;
-        return true;
-      }
-    }
-    if (p.bottom + height <= kPageSide && width <= kPageSide) {
-      p.shelves.push_back({p.bottom, height, width});
+    if (i == pages_.size() && ((!pages_.empty() && !growing_) || !OpenPage())) return false;
+    if (std::optional<SDL_Point> place = Skyline(pages_[i].skyline, width, height)) {
       page = int(i);
-      at = {0, p.bottom};
-      p.bottom += height;
+      at = *place;
       return true;
     }
   }
+}
+
+std::optional<SDL_Point> SdlAtlas::Skyline(std::vector<SDL_Point>& skyline, int width, int height) {
+  // Bottom-left: of the places along the skyline where it fits, the one whose top ends lowest,
+  // the leftmost of those.
+  size_t best = skyline.size();
+  int bestY = kPageSide + 1, bestEnd = 0;
+  for (size_t i = 0; i < skyline.size(); ++i) {
+    int x = skyline[i].x, y = 0;
+    if (x + width > kPageSide) break;
+    size_t j = i;
+    for (; j < skyline.size() && skyline[j].x < x + width; ++j) y = std::max(y, skyline[j].y);
+    if (y + height <= kPageSide && y < bestY) best = i, bestY = y, bestEnd = int(j);
+  }
+  if (best == skyline.size()) return std::nullopt;
+  SDL_Point place{skyline[best].x, bestY};
+  // The segments under it give way to its top; the last of them goes on past its right edge.
+  int right = place.x + width;
+  int resume = skyline[size_t(bestEnd) - 1].y;
+  skyline.erase(skyline.begin() + std::ptrdiff_t(best), skyline.begin() + bestEnd);
+  skyline.insert(skyline.begin() + std::ptrdiff_t(best), {place.x, bestY + height});
+  bool next = best + 1 < skyline.size();
+  if (right < kPageSide && (!next || skyline[best + 1].x > right))
+    skyline.insert(skyline.begin() + std::ptrdiff_t(best) + 1, {right, resume});
+  return place;
 }
 
 bool SdlAtlas::OpenPage() {
@@ -91,7 +105,7 @@ bool SdlAtlas::OpenPage() {
   SDL_SetRenderTarget(renderer_, previous);
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-  pages_.push_back({std::move(texture), {}, 0});
+  pages_.push_back({std::move(texture), {{0, 0}}});
   return true;
 }
 

@@ -19,7 +19,8 @@ class SdlAtlas {
  public:
   static constexpr int kPageSide = 2048;
   static constexpr int kMostPages = 2;
-  // Larger textures (a full-screen background) are drawn from their own.
+  // Larger textures (a full-screen background) are drawn from their own: more pixels than a
+  // square of this side, or more than half a page wide or high.
   static constexpr int kLargestSide = 512;
 
   // Where a texture lies in a page: its pixel (0, 0) at at.x, at.y.
@@ -35,26 +36,33 @@ class SdlAtlas {
   std::optional<Region> Place(SDL_Texture* texture);
   // True when the texture is one the atlas takes, room permitting.
   static bool Takes(SDL_Texture* texture);
+  static bool Fits(int width, int height) {
+    return width > 0 && height > 0 && width <= kPageSide / 2 && height <= kPageSide / 2 &&
+           int64_t(width) * height <= int64_t(kLargestSide) * kLargestSide;
+  }
   // A block of white pixels, for plain colour drawn in the same batch; nothing without a page.
   std::optional<Region> White();
-  // Forgets every region (the pages stay, to be filled again).
+  // Forgets every region and closes every page but the first, to be filled again: what the frame
+  // draws from then on may open pages till the frame ends. Until a clear a full atlas opens none,
+  // so that a screen's textures come to lie in as few pages as they fill (and its batches do not
+  // alternate between two), and pages opened for a screen that wanted more are let go.
   void Clear();
+  void EndFrame() { growing_ = false; }
   size_t Bytes() const { return pages_.size() * size_t(kPageSide) * kPageSide * 4; }
 
  private:
   static constexpr int kPadding = 1;
   static constexpr int kWhiteSide = 4;
-  struct Shelf {
-    int y, height, used;
-  };
   struct Page {
     TexturePtr texture;
-    std::vector<Shelf> shelves;
-    int bottom = 0;  // below the last shelf
+    // The top edge of what is taken, left to right: each point starts a segment at that height
+    // (y down from the page's top) that runs to the next point.
+    std::vector<SDL_Point> skyline;
   };
 
-  // Room for width x height in some page, opening one if needed; false when there is none.
+  // Room for width x height in some page, opening one if it may; false when there is none.
   bool Allocate(int width, int height, int& page, SDL_Point& at);
+  static std::optional<SDL_Point> Skyline(std::vector<SDL_Point>& skyline, int width, int height);
   bool OpenPage();
   bool Copy(SDL_Texture* texture, int width, int height, SDL_Texture* page, SDL_Point at);
 
@@ -62,6 +70,7 @@ class SdlAtlas {
   std::vector<Page> pages_;
   std::map<uint64_t, Region> regions_;  // by texture serial
   std::optional<Region> white_;
+  bool growing_ = false;
 };
 
 }  // namespace engine

@@ -36,13 +36,27 @@ void BlendFor(SDL_Texture* texture, Uint8 alpha) {
   SDL_SetTextureBlendMode(texture, IsOpaque(texture) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
+// Calls f with each part of piece around inner, a rectangle inside it: the band above, the one
+// below, and the sides between them.
+template <typename F>
+void Around(const SDL_Rect& piece, const SDL_Rect& inner, F f) {
+  if (inner.y > piece.y) f(SDL_Rect{piece.x, piece.y, piece.w, inner.y - piece.y});
+  if (inner.y + inner.h < piece.y + piece.h)
+    f(SDL_Rect{piece.x, inner.y + inner.h, piece.w, piece.y + piece.h - inner.y - inner.h});
+  if (inner.x > piece.x) f(SDL_Rect{piece.x, inner.y, inner.x - piece.x, inner.h});
+  if (inner.x + inner.w < piece.x + piece.w)
+    f(SDL_Rect{inner.x + inner.w, inner.y, piece.x + piece.w - inner.x - inner.w, inner.h});
+}
+
 // Larger copies than this are not worth their memory; they draw directly.
 constexpr int64_t kMaxCopyPixels = 4096 * 4096;
 constexpr int64_t kMaxCompositePixels = 200 * 200;
 // A tinted copy is of the whole texture, however little of it is drawn.
 constexpr int64_t kMaxBakedPixels = 200 * 200;
-// Opaque pieces at least this large are drawn unblended on a GPU, in a batch of their own.
+// On a GPU, what is drawn opaque over at least this many pixels is drawn unblended, in a batch of
+// its own, and covers smaller than this leave what lies beneath them whole.
 constexpr int64_t kLeastUnblendedPixels = 128 * 128;
+constexpr int64_t kLeastCutPixels = 64 * 64;
 
 }  // namespace
 
@@ -86,12 +100,22 @@ void SdlPainter::AddCover(const SDL_Rect& target) {
 }
 
 const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
-  constexpr size_t kMostPieces = 32;
   visible_.assign(1, target);
   auto later = std::upper_bound(covers_.begin(), covers_.end(), item_,
                                 [](int item, const auto& cover) { return item < cover.first; });
-  for (; later != covers_.end(); ++later) {
-    const SDL_Rect& c = later->second;
+  // A GPU takes the largest covers first, leaves out those too small to pay for the triangles
+  // they add, and stops cutting where the pieces would be too many. On SDL's software renderer
+  // each piece is a call of its own, and the target is drawn whole where they would be too many.
+  over_.clear();
+  for (; later != covers_.end(); ++later)
+    if (SDL_Rect both;
+        SDL_IntersectRect(&target, &later->second, &both) && (!atlas_ || int64_t(both.w) * both.h >= kLeastCutPixels))
+      over_.push_back(both);
+  if (atlas_)
+    std::stable_sort(over_.begin(), over_.end(),
+                     [](const SDL_Rect& a, const SDL_Rect& b) { return int64_t(a.w) * a.h > int64_t(b.w) * b.h; });
+  const size_t kMostPieces = atlas_ ? 64 : 32;
+  for (const SDL_Rect& c : over_) {
     cut_.clear();
     for (const SDL_Rect& r : visible_) {
       SDL_Rect both;
@@ -106,7 +130,7 @@ const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
       if (both.x + both.w < r.x + r.w) cut_.push_back({both.x + both.w, both.y, r.x + r.w - both.x - both.w, both.h});
     }
     if (cut_.size() > kMostPieces) {
-      visible_.assign(1, target);
+      if (!atlas_) visible_.assign(1, target);
       return visible_;
     }
     visible_.swap(cut_);
@@ -120,6 +144,7 @@ void SdlPainter::End() {
   lastDrawCalls_ = drawCalls_;
   drawCalls_ = 0;
   atlasCleared_ = false;
+  if (atlas_) atlas_->EndFrame();
   ++frame_;
   std::erase_if(copies_, [this](const auto& entry) { return frame_ - entry.second.lastDrawn > kKeepFrames; });
   asked_.Forget(frame_);
@@ -189,9 +214,12 @@ void SdlPainter::Clip(const std::optional<Rect>& screen) {
   clip_ = r;
 }
 
-bool SdlPainter::InsideClip(const SDL_Rect& target) const {
-  return !clip_ || (target.x >= clip_->x && target.y >= clip_->y && target.x + target.w <= clip_->x + clip_->w &&
-                    target.y + target.h <= clip_->y + clip_->h);
+bool SdlPainter::ClipKeepsSampling(const SDL_Rect& target) const {
+  // A GPU clips what it has sampled. SDL's software renderer cuts the source of a copy cut by the
+  // clip instead, and samples what is left of it otherwise than it samples the whole.
+  return atlas_ || !clip_ ||
+         (target.x >= clip_->x && target.y >= clip_->y && target.x + target.w <= clip_->x + clip_->w &&
+          target.y + target.h <= clip_->y + clip_->h);
 }
 
 void SdlPainter::FillRect(const SDL_Rect& target, SDL_Color c) {
@@ -241,8 +269,8 @@ std::optional<SDL_Rect> SdlPainter::Target(const Affine& world, const Rect& loca
 
 std::optional<SDL_Rect> SdlPainter::CopyTarget(const Affine& world, const Rect& local) const {
   std::optional<SDL_Rect> target = Target(world, local);
-  if (plain_ || atlas_ || !target || target->w <= 0 || target->h <= 0 ||
-      int64_t(target->w) * target->h > kMaxCopyPixels || !InsideClip(*target))
+  if (plain_ || !target || target->w <= 0 || target->h <= 0 || int64_t(target->w) * target->h > kMaxCopyPixels ||
+      !ClipKeepsSampling(*target) || (atlas_ && !SdlAtlas::Fits(target->w, target->h)))
     return std::nullopt;
   return target;
 }
@@ -318,7 +346,11 @@ bool SdlPainter::BlendCopyOnScreen(SDL_Texture* texture, const SDL_Rect& part, c
 const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
   const TextureFacts* facts = TextureFacts::Of(texture);
   // A copy clipped by a scroll view would sample the texture differently from a direct draw.
-  if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !InsideClip(target)) return nullptr;
+  if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !ClipKeepsSampling(target)) return nullptr;
+  // On a GPU only an opaque gradient of rows (the background) is copied, one pixel wide, to be
+  // drawn stretched sideways from its own texture, sampling the nearest pixel.
+  bool column = atlas_ && facts->opaque && facts->rowsUniform;
+  if (atlas_ && !column) return nullptr;
   CopyKey key{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h};
   if (auto it = copies_.find(key); it != copies_.end()) {
     it->second.lastDrawn = frame_;
@@ -327,7 +359,7 @@ const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_R
   // Sizes that change every frame (a pop-in, a flight) draw directly rather than make copies.
   if (!asked_.Steady(key, frame_)) return nullptr;
   std::vector<uint8_t> pixels;
-  Copy made{ScaleOnce(texture, source, target.w, target.h, &pixels), {}, frame_};
+  Copy made{ScaleOnce(texture, source, column ? 1 : target.w, target.h, atlas_ ? nullptr : &pixels), {}, frame_};
   if (!made.texture) return nullptr;
   // An opaque copy whose every row is of one colour (the background's gradient) needs no pixels
   // kept at all.
@@ -382,8 +414,12 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     }
     return;
   }
-  if (atlas_) return BatchQuad(texture, source, target, tint);
   SDL_Rect from = source;
+  if (atlas_) {
+    const Copy* column = scaled ? ScaledCopy(texture, source, target) : nullptr;
+    if (!column || !column->texture) return BatchQuad(texture, source, target, tint);
+    return BatchQuad(column->texture.get(), {0, 0, 1, target.h}, target, tint, false);
+  }
   if (scaled) {
     const Copy* copy = ScaledCopy(texture, source, target);
     bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
@@ -426,13 +462,7 @@ void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const 
       continue;
     }
     copy(inner, false);
-    // The band above, the one below, and the sides between them.
-    if (inner.y > piece.y) copy({piece.x, piece.y, piece.w, inner.y - piece.y}, true);
-    if (inner.y + inner.h < piece.y + piece.h)
-      copy({piece.x, inner.y + inner.h, piece.w, piece.y + piece.h - inner.y - inner.h}, true);
-    if (inner.x > piece.x) copy({piece.x, inner.y, inner.x - piece.x, inner.h}, true);
-    if (inner.x + inner.w < piece.x + piece.w)
-      copy({inner.x + inner.w, inner.y, piece.x + piece.w - inner.x - inner.w, inner.h}, true);
+    Around(piece, inner, [&](const SDL_Rect& band) { copy(band, true); });
   }
 }
 
@@ -460,7 +490,7 @@ bool SdlPainter::DrawComposite() {
   }
   // Small panels (tiles, slots, buttons) gain by one draw instead of nine; a large one draws its
   // middle as a fill, cheaper than copying it.
-  if (int64_t(bounds.w) * bounds.h > kMaxCompositePixels || !InsideClip(bounds)) return false;
+  if (int64_t(bounds.w) * bounds.h > kMaxCompositePixels || !ClipKeepsSampling(bounds)) return false;
   std::vector<int> key{int(facts->serial), bounds.w, bounds.h, int(facts->serial >> 32)};
   for (const Piece& p : pieces_)
     key.insert(key.end(), {p.source.x, p.source.y, p.source.w, p.source.h, p.target.x - bounds.x, p.target.y - bounds.y,
@@ -530,7 +560,7 @@ void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& ta
 
 SDL_Texture* SdlPainter::ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const {
   const TextureFacts* facts = TextureFacts::Of(texture);
-  if (!facts || !InsideClip(target)) return nullptr;
+  if (!facts || !ClipKeepsSampling(target)) return nullptr;
   auto it = copies_.find(CopyKey{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h});
   return it == copies_.end() ? nullptr : it->second.texture.get();  // null for rows too: those are opaque
 }
@@ -635,32 +665,62 @@ SdlAtlas::Region SdlPainter::DrawnFrom(SDL_Texture* texture) {
     atlasCleared_ = true;
     region = texture ? atlas_->Place(texture) : atlas_->White();
   }
-  if (region) return *region;
+  return region ? *region : Own(texture);
+}
+
+SdlAtlas::Region SdlPainter::Own(SDL_Texture* texture) {
   SdlAtlas::Region own{texture, {}};
   if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &own.at.w, &own.at.h);
   return own;
 }
 
-void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
+void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint,
+                           bool fromAtlas) {
   static constexpr int kQuad[] = {0, 1, 2, 2, 3, 0};
-  SdlAtlas::Region region = DrawnFrom(texture);
+  bool exact = source.w == target.w && source.h == target.h;
+  SdlAtlas::Region region = fromAtlas ? DrawnFrom(texture) : Own(texture);
   // Texture fractions per screen pixel; plain colour samples the middle of the white block.
   float width = std::max(region.at.w, 1), height = std::max(region.at.h, 1);
   float du = texture ? source.w / width / target.w : 0, dv = texture ? source.h / height / target.h : 0;
   float u = texture ? source.x / width : 0.5f, v = texture ? source.y / height : 0.5f;
-  bool opaque = tint.a == 255 && (!texture || IsOpaque(texture));
-  for (const SDL_Rect& piece : Visible(target)) {
-    // A GPU rasteriser that knows a large piece opaque need neither read what lies beneath nor
-    // draw what it hides; small ones stay in the blended batch rather than break it.
-    bool large = int64_t(piece.w) * piece.h >= kLeastUnblendedPixels;
-    SDL_BlendMode blend = opaque && large ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  auto batch = [&](const SDL_Rect& piece, SDL_BlendMode blend) {
     float x0 = float(piece.x), x1 = float(piece.x + piece.w), y0 = float(piece.y), y1 = float(piece.y + piece.h);
     float u0 = u + (piece.x - target.x) * du, u1 = u0 + piece.w * du;
     float v0 = v + (piece.y - target.y) * dv, v1 = v0 + piece.h * dv;
     SDL_Vertex quad[] = {
         {{x0, y0}, tint, {u0, v0}}, {{x1, y0}, tint, {u1, v0}}, {{x1, y1}, tint, {u1, v1}}, {{x0, y1}, tint, {u0, v1}}};
     Batch(region, blend, quad, kQuad);
+  };
+  // The part drawn opaque: the whole, or a picture's inside its rounded corners.
+  SDL_Rect solid{};
+  const TextureFacts* facts = TextureFacts::Of(texture);
+  if (tint.a == 255 && (!texture || IsOpaque(texture)))
+    solid = target;
+  else if (tint.a == 255 && exact && facts && facts->opaquePart.w > 0)
+    solid = {facts->opaquePart.x - source.x + target.x, facts->opaquePart.y - source.y + target.y, facts->opaquePart.w,
+             facts->opaquePart.h};
+  // A GPU rasteriser that knows a large part opaque need not read what lies beneath it; a small
+  // one stays in the blended batch rather than break it. The pieces do not overlap: the opaque
+  // ones go first, for one change of blending each way at most.
+  const std::vector<SDL_Rect>& pieces = Visible(target);
+  int64_t opaque = 0;
+  for (const SDL_Rect& piece : pieces)
+    if (SDL_Rect inner; SDL_IntersectRect(&piece, &solid, &inner)) opaque += int64_t(inner.w) * inner.h;
+  if (opaque < kLeastUnblendedPixels) {
+    for (const SDL_Rect& piece : pieces) batch(piece, SDL_BLENDMODE_BLEND);
+    return;
   }
+  blended_.clear();
+  for (const SDL_Rect& piece : pieces) {
+    SDL_Rect inner;
+    if (!SDL_IntersectRect(&piece, &solid, &inner)) {
+      blended_.push_back(piece);
+      continue;
+    }
+    batch(inner, SDL_BLENDMODE_NONE);
+    Around(piece, inner, [this](const SDL_Rect& band) { blended_.push_back(band); });
+  }
+  for (const SDL_Rect& piece : blended_) batch(piece, SDL_BLENDMODE_BLEND);
 }
 
 void SdlPainter::Batch(const SdlAtlas::Region& region, SDL_BlendMode blend, std::span<SDL_Vertex> vertices,

@@ -123,8 +123,11 @@ class SdlPainter {
   // Where texture's pixels are drawn from in a batch: its atlas region, or the texture itself;
   // null for plain colour: the atlas's white block, or no texture where there is none.
   SdlAtlas::Region DrawnFrom(SDL_Texture* texture);
+  static SdlAtlas::Region Own(SDL_Texture* texture);
   // The part source of texture on the screen rectangle target, leaving out what later items cover.
-  void BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
+  // fromAtlas false: from the texture itself, as its own sampling has it.
+  void BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint,
+                 bool fromAtlas = true);
   // Adds the vertices (uv in region's texture's fractions) and indices to the batch of its page.
   void Batch(const SdlAtlas::Region& region, SDL_BlendMode blend, std::span<SDL_Vertex> vertices,
              std::span<const int> indices);
@@ -148,7 +151,8 @@ class SdlPainter {
   // The cached scaled copy for the draw, made on its second frame in a row; null to draw directly.
   const Copy* ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target);
   SDL_Texture* ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const;
-  bool InsideClip(const SDL_Rect& target) const;
+  // Whether a copy of target drawn under the clip draws what the direct draw does.
+  bool ClipKeepsSampling(const SDL_Rect& target) const;
   void FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target);
   // The copy with a translucent tint's colour multiplied in, the tint then left with its alpha
   // alone; the copy itself where that would not draw the same pixels.
@@ -162,7 +166,7 @@ class SdlPainter {
   bool recording_ = false, plain_ = false;
   int item_ = 0;
   std::vector<std::pair<int, SDL_Rect>> covers_;  // by item, in draw order
-  std::vector<SDL_Rect> visible_, cut_;
+  std::vector<SDL_Rect> visible_, cut_, over_, blended_;
   int64_t frame_ = 0;
   std::map<CopyKey, Copy> copies_;
   SteadyRequests<CopyKey> asked_;  // scaled draws without a copy yet

@@ -17,13 +17,15 @@ uint64_t NextSerial() {
   return ++serial;
 }
 
-// Opaque and uniform, from straight RGBA bytes.
-TextureFacts Examine(const uint8_t* rgba, size_t pixels) {
-  TextureFacts facts{.opaque = true, .uniform = true};
-  for (size_t i = 0; i < pixels && (facts.opaque || facts.uniform); ++i) {
+// Opaque, uniform and of uniform rows, from straight RGBA bytes.
+TextureFacts Examine(const uint8_t* rgba, int width, int height) {
+  size_t pixels = size_t(width) * height;
+  TextureFacts facts{.opaque = true, .uniform = true, .rowsUniform = true};
+  for (size_t i = 0; i < pixels && (facts.opaque || facts.uniform || facts.rowsUniform); ++i) {
     const uint8_t* p = rgba + i * 4;
     facts.opaque = facts.opaque && p[3] == 255;
     facts.uniform = facts.uniform && std::memcmp(p, rgba, 4) == 0;
+    facts.rowsUniform = facts.rowsUniform && std::memcmp(p, rgba + (i - i % width) * 4, 4) == 0;
   }
   if (facts.uniform && pixels > 0) facts.colour = {rgba[0], rgba[1], rgba[2], rgba[3]};
   return facts;
@@ -79,7 +81,7 @@ TexturePtr SdlTextureFactory::FromPicture(const Picture& picture, std::string_vi
                           picture.rgba.size(), " bytes); not drawn"));
     return nullptr;
   }
-  TextureFacts facts = Examine(picture.rgba.data(), size_t(picture.width) * picture.height);
+  TextureFacts facts = Examine(picture.rgba.data(), picture.width, picture.height);
   facts.opaquePart =
       TextureFacts::FindOpaquePart(picture.rgba.data(), picture.width, picture.height, picture.width * 4);
   if (part && part->x >= 0 && part->y >= 0 && part->w > 0 && part->h > 0 && part->x + part->w <= picture.width &&
@@ -122,7 +124,7 @@ TexturePtr SdlTextureFactory::FromSurface(SDL_Surface* surface, std::string_view
     SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                       SDL_PIXELFORMAT_RGBA32, rgba.data(), surface->w * 4);
     SDL_UnlockSurface(surface);
-    facts = Examine(rgba.data(), size_t(surface->w) * surface->h);
+    facts = Examine(rgba.data(), surface->w, surface->h);
   }
   return Finish(SDL_CreateTextureFromSurface(renderer_, surface), facts, what);
 }
@@ -137,7 +139,9 @@ TexturePtr SdlTextureFactory::Target(SDL_Texture* like, int width, int height) {
   if (facts->opaque) facts->opaquePart = {0, 0, width, height};
   SDL_SetTextureUserData(texture, facts);
   SDL_SetTextureBlendMode(texture, facts->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  // Drawn only at its own size, where sampling the nearest pixel draws what smooth sampling does,
+  // at a fraction of its cost on a GPU without one.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   return TexturePtr(texture);
 }
 

@@ -22,8 +22,8 @@ class SdlTextureFactory {
   // A part of the picture that may be of one colour can be named, to be told to the painter.
   TexturePtr FromPicture(const Picture& picture, std::string_view what, const SDL_Rect* part = nullptr);
   TexturePtr FromSurface(SDL_Surface* surface, std::string_view what);
-  // A texture to draw into (a cache of something drawn scaled), in the format of `like`; not
-  // counted among the textures made.
+  // A texture to draw into (a cache of something drawn scaled), in the format of `like`, to be
+  // drawn at its own size only; not counted among the textures made.
   TexturePtr Target(SDL_Texture* like, int width, int height);
   // A streaming texture of the pixels (rows of pitch bytes, in the format of `like`) with the facts
   // and blend mode of `like`, whose pixels can then be read by locking it; not counted either.

@@ -11,8 +11,10 @@
 #include "engine/scene/Layout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/sdl/AssetPaths.h"
+#include "engine/sdl/SdlAtlas.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/SdlTextureFactory.h"
 #include "engine/sdl/SpriteManifest.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/EngineComponents.h"
@@ -129,8 +131,6 @@ class SdlGpuPainter : public ::testing::Test {
   engine::Runtime rt;
   engine::DrawList list;
   std::unique_ptr<engine::SdlRenderer> renderer_;
-
- private:
   SDL_Renderer* sdlRenderer_ = nullptr;
 };
 
@@ -149,21 +149,22 @@ TEST_F(SdlGpuPainter, BatchedDrawingDrawsWhatPlainDrawingDrawsInAFewCalls) {
              Sprite("coin", {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.6}}))});
   rt.Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(Gradient(96, 96, 90));
   ExpectSameAsPlain();
-  // The background from its own texture and the picture, both opaque and large, unblended; the
-  // rest blended in one batch around the picture.
+  // The background's column from its own texture and the picture, both opaque and large,
+  // unblended; the rest blended in one batch around the picture.
   EXPECT_LE(renderer_->DrawCalls(), 4);
 }
 
-// More pictures than the atlas's pages hold: it starts again within the frame, and what does not
-// fit then is drawn from its own texture, all as plain drawing draws it.
+// More pictures at their own size than the atlas's pages hold: it starts again within the frame,
+// and what does not fit then is drawn from its own texture, all as plain drawing draws it.
 TEST_F(SdlGpuPainter, PicturesBeyondTheAtlasAreDrawnFromTheirOwn) {
   constexpr int kSide = engine::SdlAtlas::kLargestSide;
   constexpr int kPerPage = (engine::SdlAtlas::kPageSide / (kSide + 2)) * (engine::SdlAtlas::kPageSide / (kSide + 2));
   constexpr int kPictures = kPerPage * engine::SdlAtlas::kMostPages + 3;
   json boxes = json::array();
+  // Translucent, so that none hides another.
   for (int i = 0; i < kPictures; ++i)
-    boxes.push_back(
-        Box("p" + std::to_string(i), float(i % 6) * 60, float(i / 6) * 60, 70, 70, {{{"type", "RawImage"}}}));
+    boxes.push_back(Box("p" + std::to_string(i), float(i % 6) * -20, float(i / 6) * -20, kSide, kSide,
+                        {{{"type", "RawImage"}, {"color", "#FFFFFF40"}}}));
   Build(boxes);
   for (int i = 0; i < kPictures; ++i)
     rt.Find("ui/p" + std::to_string(i))
@@ -195,6 +196,45 @@ TEST_F(SdlGpuPainter, TexturesTooLargeForTheAtlasAreDrawnFromTheirOwnAtAnySize) 
         ->GetComponent<engine::RawImage>()
         ->Texture(Gradient(cases[i].width, cases[i].height, 200));
   ExpectSameAsPlain();
+}
+
+// A screen's textures of every shape share one page: long edges of stretched panels, tall ones and
+// small icons, which a page cut into shelves by height spread over two. Full, the atlas opens no
+// page until it is cleared; then what the frame draws may open one, and the next clear lets it go.
+TEST_F(SdlGpuPainter, TheAtlasPacksTexturesOfEveryShapeInOnePageAndGrowsOnlyAfterAClear) {
+  engine::SdlTextureFactory factory(sdlRenderer_);
+  std::vector<engine::TexturePtr> textures;
+  auto make = [&](int width, int height) {
+    textures.push_back(factory.FromPicture(*Gradient(width, height, 40), "test"));
+    return textures.back().get();
+  };
+  engine::SdlAtlas atlas(sdlRenderer_);
+  std::vector<SDL_Texture*> screen;
+  // Side edges of panels of six heights, each too unlike the others to share a shelf with them.
+  for (int height : {888, 640, 480, 360, 270, 200})
+    screen.insert(screen.end(), {make(40, height), make(height, 40), make(96, 96), make(402, 24)});
+  for (int i = 0; i < 4; ++i) screen.push_back(make(410, 410));
+  SDL_Texture* page = nullptr;
+  for (SDL_Texture* texture : screen) {
+    std::optional<engine::SdlAtlas::Region> region = atlas.Place(texture);
+    ASSERT_TRUE(region);
+    page = page ? page : region->page;
+    EXPECT_EQ(region->page, page);
+  }
+  EXPECT_EQ(atlas.Bytes(), size_t(engine::SdlAtlas::kPageSide) * engine::SdlAtlas::kPageSide * 4);
+
+  std::vector<SDL_Texture*> more;
+  for (int i = 0; i < 20; ++i) more.push_back(make(500, 500));
+  size_t placed = 0;
+  while (placed < more.size() && atlas.Place(more[placed])) ++placed;
+  EXPECT_LT(placed, more.size());  // full, and no second page
+  EXPECT_EQ(atlas.Bytes(), size_t(engine::SdlAtlas::kPageSide) * engine::SdlAtlas::kPageSide * 4);
+  atlas.Clear();
+  for (SDL_Texture* texture : more) atlas.Place(texture);
+  EXPECT_EQ(atlas.Bytes(), size_t(engine::SdlAtlas::kPageSide) * engine::SdlAtlas::kPageSide * 4 * 2);
+  atlas.EndFrame();
+  atlas.Clear();
+  EXPECT_EQ(atlas.Bytes(), size_t(engine::SdlAtlas::kPageSide) * engine::SdlAtlas::kPageSide * 4);
 }
 
 }  // namespace

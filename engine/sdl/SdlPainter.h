@@ -30,11 +30,12 @@ namespace engine {
 // after frame (the background, the pictures, the pieces of 9-sliced panels) scaled once into a
 // cache texture of that size and copied from there unscaled.
 //
-// A GPU renderer's cost is its draw calls and its pixels, not its scaling or blending: there
-// every texture small enough is drawn from an atlas page, plain colour from a white block in one,
-// and the frame's quads are batched into one SDL_RenderGeometry call until the texture, the clip or
-// the blending must change (large opaque pieces go unblended). What later items cover is still
-// left out; nothing is cached scaled.
+// A GPU renderer's cost is its draw calls and its pixels: there every texture small enough is
+// drawn from an atlas page, plain colour from a white block in one, and the frame's quads are
+// batched into one SDL_RenderGeometry call until the texture, the clip or the blending must change.
+// What is opaque over a large part (a picture inside its rounded corners) goes unblended, what
+// the large opaque items cover is left out, and a background gradient of rows is drawn from a
+// copy one pixel wide sampled nearest; nothing else is cached scaled but pictures.
 class SdlPainter {
  public:
   // Frames an unused scaled copy is kept.

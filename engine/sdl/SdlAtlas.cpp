@@ -15,10 +15,9 @@ std::optional<SdlAtlas::Region> SdlAtlas::Place(SDL_Texture* texture) {
   if (!Takes(texture) || SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0) return std::nullopt;
   int page = 0;
   SDL_Point at;
-  if (!Allocate(width + 2 * kPadding, height + 2 * kPadding, page, at)) return std::nullopt;
-  SDL_Point inner{at.x + kPadding, at.y + kPadding};
-  if (!Copy(texture, width, height, pages_[size_t(page)].texture.get(), inner)) return std::nullopt;
-  Region region{pages_[size_t(page)].texture.get(), {inner.x, inner.y, width, height}};
+  if (!Allocate(width, height, page, at)) return std::nullopt;
+  if (!Copy(texture, width, height, pages_[size_t(page)].texture.get(), at)) return std::nullopt;
+  Region region{pages_[size_t(page)].texture.get(), {at.x, at.y, width, height}};
   regions_.emplace(facts->serial, region);
   return region;
 }
@@ -104,7 +103,7 @@ bool SdlAtlas::OpenPage() {
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
   pages_.push_back({std::move(texture), {{0, 0}}});
   return true;
 }
@@ -117,21 +116,8 @@ bool SdlAtlas::Copy(SDL_Texture* texture, int width, int height, SDL_Texture* pa
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
-  int right = width - 1, bottom = height - 1;
-  // The texture, then its edges and corners one pixel out.
-  const SDL_Rect copies[][2] = {
-      {{0, 0, width, height}, {at.x, at.y, width, height}},
-      {{0, 0, width, 1}, {at.x, at.y - 1, width, 1}},
-      {{0, bottom, width, 1}, {at.x, at.y + height, width, 1}},
-      {{0, 0, 1, height}, {at.x - 1, at.y, 1, height}},
-      {{right, 0, 1, height}, {at.x + width, at.y, 1, height}},
-      {{0, 0, 1, 1}, {at.x - 1, at.y - 1, 1, 1}},
-      {{right, 0, 1, 1}, {at.x + width, at.y - 1, 1, 1}},
-      {{0, bottom, 1, 1}, {at.x - 1, at.y + height, 1, 1}},
-      {{right, bottom, 1, 1}, {at.x + width, at.y + height, 1, 1}},
-  };
-  bool copied = true;
-  for (const auto& [from, to] : copies) copied = SDL_RenderCopy(renderer_, texture, &from, &to) == 0 && copied;
+  SDL_Rect to{at.x, at.y, width, height};
+  bool copied = SDL_RenderCopy(renderer_, texture, nullptr, &to) == 0;
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetRenderTarget(renderer_, previous);
   return copied;

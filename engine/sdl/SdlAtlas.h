@@ -11,10 +11,11 @@
 
 namespace engine {
 
-// Small textures (sprites, rendered texts, pictures) copied on a GPU renderer into a few large
-// pages, so that quads drawn from any of them batch into one draw call. Each copy is framed by a
-// pixel of its own edge repeated, so that smooth scaling samples at its border what it would from
-// the texture itself, clamped. A texture is copied on its first draw and found again by its serial.
+// Small textures (sprites, rendered texts, pictures, copies scaled once) copied on a GPU renderer
+// into a few large pages, so that quads drawn from any of them batch into one draw call. A page is
+// drawn from only at its textures' own sizes, sampling the nearest pixel: exactly what smooth
+// sampling draws there, at a fraction of its cost on a GPU without one (Mesa's llvmpipe), and
+// nothing of a neighbour. A texture is copied on its first draw and found again by its serial.
 class SdlAtlas {
  public:
   static constexpr int kPageSide = 2048;
@@ -51,7 +52,6 @@ class SdlAtlas {
   size_t Bytes() const { return pages_.size() * size_t(kPageSide) * kPageSide * 4; }
 
  private:
-  static constexpr int kPadding = 1;
   static constexpr int kWhiteSide = 4;
   struct Page {
     TexturePtr texture;

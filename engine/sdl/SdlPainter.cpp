@@ -347,10 +347,11 @@ const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_R
   const TextureFacts* facts = TextureFacts::Of(texture);
   // A copy clipped by a scroll view would sample the texture differently from a direct draw.
   if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !ClipKeepsSampling(target)) return nullptr;
-  // On a GPU only an opaque gradient of rows (the background) is copied, one pixel wide, to be
-  // drawn stretched sideways from its own texture, sampling the nearest pixel.
+  // On a GPU a copy is drawn from the atlas, and must fit it; an opaque gradient of rows (the
+  // background) is copied one pixel wide instead, to be drawn stretched sideways from its own
+  // texture, sampling the nearest pixel.
   bool column = atlas_ && facts->opaque && facts->rowsUniform;
-  if (atlas_ && !column) return nullptr;
+  if (atlas_ && !column && !SdlAtlas::Fits(target.w, target.h)) return nullptr;
   CopyKey key{facts->serial, source.x, source.y, source.w, source.h, target.w, target.h};
   if (auto it = copies_.find(key); it != copies_.end()) {
     it->second.lastDrawn = frame_;
@@ -416,9 +417,11 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
   }
   SDL_Rect from = source;
   if (atlas_) {
-    const Copy* column = scaled ? ScaledCopy(texture, source, target) : nullptr;
-    if (!column || !column->texture) return BatchQuad(texture, source, target, tint);
-    return BatchQuad(column->texture.get(), {0, 0, 1, target.h}, target, tint, false);
+    const Copy* copy = scaled ? ScaledCopy(texture, source, target) : nullptr;
+    if (!copy || !copy->texture) return BatchQuad(texture, source, target, tint);
+    int width = 0, height = 0;
+    SDL_QueryTexture(copy->texture.get(), nullptr, nullptr, &width, &height);
+    return BatchQuad(copy->texture.get(), {0, 0, width, height}, target, tint);
   }
   if (scaled) {
     const Copy* copy = ScaledCopy(texture, source, target);
@@ -631,7 +634,8 @@ void SdlPainter::Geometry(SDL_Texture* texture) {
     return;
   }
   if (atlas_ && !plain_) {
-    SdlAtlas::Region region = DrawnFrom(texture);
+    // Turned, skewed or scaled: from the texture itself, sampled smoothly.
+    SdlAtlas::Region region = texture ? Own(texture) : DrawnFrom(nullptr);
     if (!texture)
       for (SDL_Vertex& v : vertices_) v.tex_coord = {0.5f, 0.5f};
     Batch(region, SDL_BLENDMODE_BLEND, vertices_, indices_);
@@ -674,11 +678,13 @@ SdlAtlas::Region SdlPainter::Own(SDL_Texture* texture) {
   return own;
 }
 
-void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint,
-                           bool fromAtlas) {
+void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
   static constexpr int kQuad[] = {0, 1, 2, 2, 3, 0};
   bool exact = source.w == target.w && source.h == target.h;
-  SdlAtlas::Region region = fromAtlas ? DrawnFrom(texture) : Own(texture);
+  // The atlas's pages are drawn from at their textures' own sizes only; what is drawn scaled (a
+  // size that changes from frame to frame, the background's column) from its own texture, sampled
+  // as that has it.
+  SdlAtlas::Region region = exact || !texture ? DrawnFrom(texture) : Own(texture);
   // Texture fractions per screen pixel; plain colour samples the middle of the white block.
   float width = std::max(region.at.w, 1), height = std::max(region.at.h, 1);
   float du = texture ? source.w / width / target.w : 0, dv = texture ? source.h / height / target.h : 0;

@@ -30,12 +30,14 @@ namespace engine {
 // after frame (the background, the pictures, the pieces of 9-sliced panels) scaled once into a
 // cache texture of that size and copied from there unscaled.
 //
-// A GPU renderer's cost is its draw calls and its pixels: there every texture small enough is
-// drawn from an atlas page, plain colour from a white block in one, and the frame's quads are
-// batched into one SDL_RenderGeometry call until the texture, the clip or the blending must change.
-// What is opaque over a large part (a picture inside its rounded corners) goes unblended, what
-// the large opaque items cover is left out, and a background gradient of rows is drawn from a
-// copy one pixel wide sampled nearest; nothing else is cached scaled but pictures.
+// A GPU renderer's cost is its draw calls and its pixels. There a quad of a steady size is drawn
+// from a copy of its texture scaled to that size once, as on SDL's software renderer, and every
+// texture drawn at its own size from an atlas page, sampled nearest (plain colour from a white block
+// in one); the frame's quads are batched into one SDL_RenderGeometry call until the texture, the clip
+// or the blending must change. What is opaque over a large part (a picture inside its rounded
+// corners) goes unblended, what the large opaque items cover is left out, and a background
+// gradient of rows is drawn from a copy one pixel wide. What is turned or changes size from frame
+// to frame is drawn from its own texture, sampled smoothly.
 class SdlPainter {
  public:
   // Frames an unused scaled copy is kept.
@@ -126,9 +128,7 @@ class SdlPainter {
   SdlAtlas::Region DrawnFrom(SDL_Texture* texture);
   static SdlAtlas::Region Own(SDL_Texture* texture);
   // The part source of texture on the screen rectangle target, leaving out what later items cover.
-  // fromAtlas false: from the texture itself, as its own sampling has it.
-  void BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint,
-                 bool fromAtlas = true);
+  void BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint);
   // Adds the vertices (uv in region's texture's fractions) and indices to the batch of its page.
   void Batch(const SdlAtlas::Region& region, SDL_BlendMode blend, std::span<SDL_Vertex> vertices,
              std::span<const int> indices);

@@ -150,15 +150,16 @@ TEST_F(SdlGpuPainter, BatchedDrawingDrawsWhatPlainDrawingDrawsInAFewCalls) {
   rt.Find("ui/picture")->GetComponent<engine::RawImage>()->Texture(Gradient(96, 96, 90));
   ExpectSameAsPlain();
   // The background's column from its own texture and the picture, both opaque and large,
-  // unblended; the rest blended in one batch around the picture.
-  EXPECT_LE(renderer_->DrawCalls(), 4);
+  // unblended; the rest blended in one batch around the picture, but for the turned sprite and the
+  // radial fill, from the sprite's own texture.
+  EXPECT_LE(renderer_->DrawCalls(), 5);
 }
 
 // More pictures at their own size than the atlas's pages hold: it starts again within the frame,
 // and what does not fit then is drawn from its own texture, all as plain drawing draws it.
 TEST_F(SdlGpuPainter, PicturesBeyondTheAtlasAreDrawnFromTheirOwn) {
   constexpr int kSide = engine::SdlAtlas::kLargestSide;
-  constexpr int kPerPage = (engine::SdlAtlas::kPageSide / (kSide + 2)) * (engine::SdlAtlas::kPageSide / (kSide + 2));
+  constexpr int kPerPage = (engine::SdlAtlas::kPageSide / kSide) * (engine::SdlAtlas::kPageSide / kSide);
   constexpr int kPictures = kPerPage * engine::SdlAtlas::kMostPages + 3;
   json boxes = json::array();
   // Translucent, so that none hides another.

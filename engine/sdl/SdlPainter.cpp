@@ -36,6 +36,21 @@ void BlendFor(SDL_Texture* texture, Uint8 alpha) {
   SDL_SetTextureBlendMode(texture, IsOpaque(texture) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
+// The pixels of the part source of a texture scaled smoothly to width x height that sample only
+// the texture's opaque part: those whose nearest texels on each side lie inside it.
+SDL_Rect OpaqueWhenScaled(const SDL_Rect& opaque, const SDL_Rect& source, int width, int height) {
+  if (opaque.w <= 0 || opaque.h <= 0 || source.w <= 0 || source.h <= 0) return {};
+  auto range = [](int from, int length, int sourceFrom, int sourceLength, int size) {
+    double scale = double(size) / sourceLength;
+    int first = int(std::ceil((from - sourceFrom + 0.5) * scale - 0.5));
+    int last = int(std::floor((from + length - sourceFrom - 0.5) * scale - 0.5));
+    return std::pair{std::max(first, 0), std::min(last, size - 1)};
+  };
+  auto [x0, x1] = range(opaque.x, opaque.w, source.x, source.w, width);
+  auto [y0, y1] = range(opaque.y, opaque.h, source.y, source.h, height);
+  return x1 >= x0 && y1 >= y0 ? SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1} : SDL_Rect{};
+}
+
 // Calls f with each part of piece around inner, a rectangle inside it: the band above, the one
 // below, and the sides between them.
 template <typename F>
@@ -101,6 +116,9 @@ void SdlPainter::AddCover(const SDL_Rect& target) {
 
 const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
   visible_.assign(1, target);
+  // On a GPU what later opaque items cover they draw over anyway: a quad too small to gain from
+  // leaving it out is drawn whole, without looking for them.
+  if (atlas_ && int64_t(target.w) * target.h < kLeastCutPixels) return visible_;
   auto later = std::upper_bound(covers_.begin(), covers_.end(), item_,
                                 [](int item, const auto& cover) { return item < cover.first; });
   // A GPU takes the largest covers first, leaves out those too small to pay for the triangles
@@ -291,6 +309,13 @@ TexturePtr SdlPainter::ScaleOnce(SDL_Texture* texture, const SDL_Rect& source, i
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_Rect whole{0, 0, width, height};
   SDL_RenderCopy(renderer_, texture, &source, &whole);
+  if (atlas_) {
+    // A GPU stalls to read back: what comes out opaque follows from what is opaque in the texture.
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!facts->opaque)
+      TextureFacts::Of(copy.get())->opaquePart = OpaqueWhenScaled(facts->opaquePart, source, width, height);
+    return copy;
+  }
   // Read back once: what came out opaque.
   std::vector<uint8_t> pixels(size_t(width) * height * 4);
   bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), width * 4) == 0;

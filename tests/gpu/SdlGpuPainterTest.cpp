@@ -53,6 +53,18 @@ std::shared_ptr<engine::Picture> Gradient(int width, int height, uint8_t blue) {
   return picture;
 }
 
+// A gradient whose corners are see-through, as a clue picture's rounded ones are.
+std::shared_ptr<engine::Picture> Rounded(int side, int corner) {
+  auto picture = Gradient(side, side, 120);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      int dx = std::max({corner - x, x - (side - 1 - corner), 0}),
+          dy = std::max({corner - y, y - (side - 1 - corner), 0});
+      if (dx * dx + dy * dy > corner * corner) picture->rgba[(size_t(y) * side + x) * 4 + 3] = 0;
+    }
+  return picture;
+}
+
 // An OpenGL renderer on a hidden window of SDL's offscreen video driver (EGL, no display needed);
 // the tests skip where the machine has none. One for the whole run, left open at exit: closing it
 // unloads Mesa's driver, whose memory kept till then the leak checker could no longer name. (A
@@ -153,6 +165,16 @@ TEST_F(SdlGpuPainter, BatchedDrawingDrawsWhatPlainDrawingDrawsInAFewCalls) {
   // unblended; the rest blended in one batch around the picture, but for the turned sprite and the
   // radial fill, from the sprite's own texture.
   EXPECT_LE(renderer_->DrawCalls(), 5);
+}
+
+// Pictures with see-through corners, scaled up and down: drawn from copies scaled once, unblended
+// inside their corners and blended at their edges, as plain drawing draws them over what lies beneath.
+TEST_F(SdlGpuPainter, PicturesScaledOnceAreDrawnUnblendedOnlyWhereOpaque) {
+  Build({Box("background", 0, 0, 400, 400, Sprite("background")), Box("up", 10, 10, 251, 247, {{{"type", "RawImage"}}}),
+         Box("down", 230, 230, 163, 157, {{{"type", "RawImage"}}})});
+  rt.Find("ui/up")->GetComponent<engine::RawImage>()->Texture(Rounded(96, 20));
+  rt.Find("ui/down")->GetComponent<engine::RawImage>()->Texture(Rounded(300, 40));
+  ExpectSameAsPlain();
 }
 
 // More pictures at their own size than the atlas's pages hold: it starts again within the frame,

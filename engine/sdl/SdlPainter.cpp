@@ -704,6 +704,10 @@ SdlAtlas::Region SdlPainter::Own(SDL_Texture* texture) {
 }
 
 void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target, SDL_Color tint) {
+  // What the clip or the screen's edge hides (another page of a scroll view) costs a GPU its
+  // vertices and their setup all the same.
+  SDL_Rect bounds = clip_.value_or(SDL_Rect{0, 0, width_, height_});
+  if (!SDL_HasIntersection(&target, &bounds)) return;
   static constexpr int kQuad[] = {0, 1, 2, 2, 3, 0};
   bool exact = source.w == target.w && source.h == target.h;
   // The atlas's pages are drawn from at their textures' own sizes only; what is drawn scaled (a

@@ -51,6 +51,12 @@ SDL_Rect OpaqueWhenScaled(const SDL_Rect& opaque, const SDL_Rect& source, int wi
   return x1 >= x0 && y1 >= y0 ? SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1} : SDL_Rect{};
 }
 
+// Where part (texture pixels) of a texture drawn unscaled from its part from onto the screen
+// rectangle target lies on the screen.
+SDL_Rect OnScreen(const SDL_Rect& part, const SDL_Rect& from, const SDL_Rect& target) {
+  return {part.x - from.x + target.x, part.y - from.y + target.y, part.w, part.h};
+}
+
 // Calls f with each part of piece around inner, a rectangle inside it: the band above, the one
 // below, and the sides between them.
 template <typename F>
@@ -141,11 +147,7 @@ const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
         cut_.push_back(r);
         continue;
       }
-      // What lies above, below, left and right of the covered part.
-      if (both.y > r.y) cut_.push_back({r.x, r.y, r.w, both.y - r.y});
-      if (both.y + both.h < r.y + r.h) cut_.push_back({r.x, both.y + both.h, r.w, r.y + r.h - both.y - both.h});
-      if (both.x > r.x) cut_.push_back({r.x, both.y, both.x - r.x, both.h});
-      if (both.x + both.w < r.x + r.w) cut_.push_back({both.x + both.w, both.y, r.x + r.w - both.x - both.w, both.h});
+      Around(r, both, [this](const SDL_Rect& band) { cut_.push_back(band); });
     }
     if (cut_.size() > kMostPieces) {
       if (!atlas_) visible_.assign(1, target);
@@ -370,7 +372,6 @@ bool SdlPainter::BlendCopyOnScreen(SDL_Texture* texture, const SDL_Rect& part, c
 
 const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) {
   const TextureFacts* facts = TextureFacts::Of(texture);
-  // A copy clipped by a scroll view would sample the texture differently from a direct draw.
   if (!facts || int64_t(target.w) * target.h > kMaxCopyPixels || !ClipKeepsSampling(target)) return nullptr;
   // On a GPU a copy is drawn from the atlas, and must fit it; an opaque gradient of rows (the
   // background) is copied one pixel wide instead, to be drawn stretched sideways from its own
@@ -385,7 +386,7 @@ const SdlPainter::Copy* SdlPainter::ScaledCopy(SDL_Texture* texture, const SDL_R
   // Sizes that change every frame (a pop-in, a flight) draw directly rather than make copies.
   if (!asked_.Steady(key, frame_)) return nullptr;
   std::vector<uint8_t> pixels;
-  Copy made{ScaleOnce(texture, source, column ? 1 : target.w, target.h, atlas_ ? nullptr : &pixels), {}, frame_};
+  Copy made{ScaleOnce(texture, source, column ? 1 : target.w, target.h, &pixels), {}, frame_};
   if (!made.texture) return nullptr;
   // An opaque copy whose every row is of one colour (the background's gradient) needs no pixels
   // kept at all.
@@ -434,8 +435,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
     SDL_Texture* from = scaled ? ExistingCopy(texture, source, target) : texture;
     if (const TextureFacts* facts = TextureFacts::Of(from); facts && facts->opaquePart.w > 0) {
       SDL_Rect origin = scaled ? SDL_Rect{0, 0, target.w, target.h} : source, covered;
-      SDL_Rect part{facts->opaquePart.x - origin.x + target.x, facts->opaquePart.y - origin.y + target.y,
-                    facts->opaquePart.w, facts->opaquePart.h};
+      SDL_Rect part = OnScreen(facts->opaquePart, origin, target);
       if (SDL_IntersectRect(&part, &target, &covered)) AddCover(covered);
     }
     return;
@@ -472,8 +472,7 @@ void SdlPainter::DrawUnscaled(SDL_Texture* texture, const SDL_Rect& from, const 
   Tint(texture, tint);
   SDL_Rect opaque{};
   if (const TextureFacts* facts = TextureFacts::Of(texture); facts && tint.a == 255)
-    opaque = {facts->opaquePart.x - from.x + target.x, facts->opaquePart.y - from.y + target.y, facts->opaquePart.w,
-              facts->opaquePart.h};
+    opaque = OnScreen(facts->opaquePart, from, target);
   bool modulated = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
   auto copy = [&](const SDL_Rect& piece, bool blend) {
     SDL_Rect part{from.x + piece.x - target.x, from.y + piece.y - target.y, piece.w, piece.h};
@@ -732,8 +731,7 @@ void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const S
   if (tint.a == 255 && (!texture || IsOpaque(texture)))
     solid = target;
   else if (tint.a == 255 && exact && facts && facts->opaquePart.w > 0)
-    solid = {facts->opaquePart.x - source.x + target.x, facts->opaquePart.y - source.y + target.y, facts->opaquePart.w,
-             facts->opaquePart.h};
+    solid = OnScreen(facts->opaquePart, source, target);
   // A GPU rasteriser that knows a large part opaque need not read what lies beneath it; a small
   // one stays in the blended batch rather than break it. The pieces do not overlap: the opaque
   // ones go first, for one change of blending each way at most.

@@ -87,11 +87,12 @@ class SdlPainter {
   void Blit(SDL_Texture* texture, Vec2 topLeft, Color color);
 
   // The screen pixels a quad of the world and local rectangle covers where a copy scaled to their
-  // size once may stand in for its scaled draw: axis-aligned, not cut by a clip, not drawn plainly.
+  // size once may stand in for its scaled draw: axis-aligned, not cut by a clip that would sample
+  // it otherwise (see ClipKeepsSampling), not drawn plainly.
   std::optional<SDL_Rect> CopyTarget(const Affine& world, const Rect& local) const;
   // The source part of texture scaled to width x height into a new texture, exactly what a direct
   // scaled draw puts on the screen before it blends; readBack, when given, gets its RGBA32 pixels
-  // (empty when they cannot be read).
+  // (empty when they cannot be read, and on a GPU, where the copy is not read back).
   TexturePtr ScaleOnce(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                        std::vector<uint8_t>* readBack = nullptr);
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "game/board/SaveData.h"
 #include "game/board/Victory.h"
+#include "server/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -116,13 +116,6 @@ const std::string kDaily = "Canvas/home/achievements pop/content/daily/rows/";
 
 class KilledGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lumo-killed-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   // For each frame count: a fresh game runs the script, then that many frames, and is killed
   // once it has answered. check reads the store it left and says what went wrong, if anything.
   using Check = std::function<std::string(const engine::PreferenceStore&, int frames)>;
@@ -154,14 +147,14 @@ class KilledGame : public ::testing::Test {
     }
     return lost;
   }
-  fs::path Data(int run) const { return folder / ("data-" + std::to_string(run)); }
+  fs::path Data(int run) const { return folder.path / ("data-" + std::to_string(run)); }
   static std::vector<int> Frames(int last, int step = 1) {
     std::vector<int> frames;
     for (int n = 0; n <= last; n += step) frames.push_back(n);
     return frames;
   }
 
-  fs::path folder;
+  TempFolder folder;
   int runs = 0, kills = 0;
 };
 

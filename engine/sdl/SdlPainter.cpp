@@ -21,6 +21,12 @@ bool IsAxisAligned(const Affine& m) {
   return std::abs(m.b) <= kEpsilon * std::abs(m.a) && std::abs(m.c) <= kEpsilon * std::abs(m.d) && m.a > 0 && m.d > 0;
 }
 
+// A colour under a tint, as a texture of that colour draws tinted.
+SDL_Color Tinted(SDL_Color c, SDL_Color tint) {
+  auto mod = [](Uint8 a, Uint8 b) { return Uint8(a * b / 255); };
+  return {mod(c.r, tint.r), mod(c.g, tint.g), mod(c.b, tint.b), mod(c.a, tint.a)};
+}
+
 void Tint(SDL_Texture* texture, SDL_Color c) {
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture, c.a);
@@ -417,10 +423,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
   }
   if (const TextureFacts* facts = TextureFacts::Of(texture)) {
     // One colour, stretched or not, is a filled rectangle of that colour under the tint.
-    auto fill = [&](SDL_Color c) {
-      auto mod = [](Uint8 a, Uint8 b) { return Uint8(a * b / 255); };
-      FillRect(target, {mod(c.r, tint.r), mod(c.g, tint.g), mod(c.b, tint.b), mod(c.a, tint.a)});
-    };
+    auto fill = [&](SDL_Color c) { FillRect(target, Tinted(c, tint)); };
     if (facts->uniform) return fill(facts->colour);
     const SDL_Rect& part = facts->uniformPart;
     if (part.w > 0 && source.x >= part.x && source.y >= part.y && source.x + source.w <= part.x + part.w &&
@@ -450,8 +453,7 @@ void SdlPainter::CopyTexture(SDL_Texture* texture, const SDL_Rect& source, const
   }
   if (scaled) {
     const Copy* copy = ScaledCopy(texture, source, target);
-    bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    if (copy && !copy->texture && white) return FillRows(copy->rows, target);
+    if (copy && !copy->texture) return FillRows(copy->rows, target, tint);
     if (!copy || !copy->texture) {
       Tint(texture, tint);
       BlendFor(texture, tint.a);
@@ -563,8 +565,7 @@ bool SdlPainter::DrawComposite() {
   return true;
 }
 
-void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target, SDL_Color tint) {
   std::vector<SDL_Rect> pieces = Visible(target), run;
   // Each run of rows of one colour is one call, with its strip of every uncovered piece.
   for (int y = target.y; y < target.y + target.h;) {
@@ -576,12 +577,13 @@ void SdlPainter::FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& ta
       int top = std::max(y, piece.y), bottom = std::min(end, piece.y + piece.h);
       if (top < bottom) run.push_back({piece.x, top, piece.w, bottom - top});
     }
-    if (!run.empty()) {
-      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-      SDL_RenderFillRects(renderer_, run.data(), int(run.size()));
-      ++drawCalls_;
-    }
+    SDL_Color shade = Tinted(c, tint);
     y = end;
+    if (run.empty() || (shade.a < 255 && BlendOnScreen(run, shade))) continue;
+    SDL_SetRenderDrawBlendMode(renderer_, shade.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, shade.r, shade.g, shade.b, shade.a);
+    SDL_RenderFillRects(renderer_, run.data(), int(run.size()));
+    ++drawCalls_;
   }
 }
 

@@ -155,7 +155,8 @@ class SdlPainter {
   SDL_Texture* ExistingCopy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& target) const;
   // Whether a copy of target drawn under the clip draws what the direct draw does.
   bool ClipKeepsSampling(const SDL_Rect& target) const;
-  void FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target);
+  // Rows of one colour each (an opaque gradient's copy) filled under the tint.
+  void FillRows(const std::vector<SDL_Color>& rows, const SDL_Rect& target, SDL_Color tint);
   // The copy with a translucent tint's colour multiplied in, the tint then left with its alpha
   // alone; the copy itself where that would not draw the same pixels.
   SDL_Texture* Baked(SDL_Texture* copy, SDL_Color& tint);

@@ -98,6 +98,8 @@ TEST_F(SdlPainter, TranslucentTintsOfColourDrawTheSameFromCopiesWithTheColourIn)
   Build(Canvas("ui", {Box("background", 0, 0, 400, 400, Sprite("background")),
                       Box("coin", 20, 20, 48, 48, Sprite("coin", {{"color", "#80C0FF99"}})),
                       Box("wide", 100, 100, 150, 70, Sprite("coin", {{"color", "#FF604077"}})),
+                      // A screen fading in: its gradient, drawn as rows of one colour each.
+                      Box("fading", 0, 250, 400, 150, Sprite("background", {{"color", "#C0E0FF80"}})),
                       // An opaque tint of colour, which SDL would blend otherwise from a copy.
                       Box("gold", 200, 250, 48, 48, Sprite("coin", {{"color", "#FFD080"}}))}));
   renderer().Plain(true);

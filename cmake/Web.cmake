@@ -1,13 +1,13 @@
 # The browser build (emcmake): the engine, the game and the lumo program as lumo.js + lumo.wasm,
 # linked against the libraries scripts/web-deps builds into LUMO_WEB_DEPS. Every library is
-# linked by its path: a -lSDL2_mixer would make the compiler fetch its own copy.
+# linked by its path: a -lSDL2_ttf would make the compiler fetch its own copy.
 if(NOT LUMO_WEB_DEPS)
   message(FATAL_ERROR "LUMO_WEB_DEPS must name the folder scripts/web-deps printed")
 endif()
 set(LUMO_WEB_ROOT "/lumo" CACHE STRING "where the page's files appear inside the program")
 
 set(web_libs)
-foreach(lib SDL2_ttf harfbuzz freetype SDL2_image webp sharpyuv SDL2_mixer SDL2 zip png16 z sqlite3 nettle)
+foreach(lib SDL2_ttf harfbuzz freetype SDL2_image webp sharpyuv SDL2 zip png16 z sqlite3 nettle)
   if(EXISTS ${LUMO_WEB_DEPS}/lib/lib${lib}.a)
     list(APPEND web_libs ${LUMO_WEB_DEPS}/lib/lib${lib}.a)
   endif()
@@ -36,6 +36,9 @@ foreach(file ${desktop_only})
 endforeach()
 add_library(lumo_engine STATIC ${ENGINE_SOURCES})
 target_include_directories(lumo_engine PUBLIC ${CMAKE_SOURCE_DIR})
+# stb_vorbis is one source file in Debian's headers, the same as the desktop build compiles.
+find_path(STB_VORBIS_DIR stb_vorbis.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+target_include_directories(lumo_engine SYSTEM PRIVATE ${STB_VORBIS_DIR})
 target_compile_definitions(lumo_engine PUBLIC LUMO_RESOURCE_DIR="${LUMO_WEB_ROOT}"
                                                 LUMO_BUILT_ASSETS_DIR="${LUMO_WEB_ROOT}/built")
 target_link_libraries(lumo_engine PUBLIC lumo_md5)

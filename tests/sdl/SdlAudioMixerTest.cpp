@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "engine/scene/Runtime.h"
+#include "engine/sdl/SdlAudioFiles.h"
 #include "engine/sdl/SdlAudioMixer.h"
 #include "sdl/SoundNames.h"
 #include "support/LogCapture.h"
@@ -33,25 +36,6 @@ class SdlAudioMixerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  // The chunks playing now, one entry per channel.
-  static std::multiset<Mix_Chunk*> Playing() {
-    std::multiset<Mix_Chunk*> chunks;
-    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
-      if (Mix_Playing(channel)) chunks.insert(Mix_GetChunk(channel));
-    }
-    return chunks;
-  }
-  static int VolumeOfTheOnlyPlayingChannel() {
-    int found = -1;
-    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
-      if (Mix_Playing(channel)) {
-        EXPECT_EQ(found, -1) << "more than one channel plays";
-        found = Mix_Volume(channel, -1);
-      }
-    }
-    return found;
-  }
-
   fs::path folder;
 };
 
@@ -64,24 +48,22 @@ TEST_F(SdlAudioMixerTest, FallsBackToTheDummyDriverAndPlaysEverySoundOfTheGame) 
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].text.find("dummy"), std::string::npos) << log.lines[0].text;
 
-  for (const char* name : kGameSoundNames) {
-    mixer->PlaySound(name, 1, 1);
-    Mix_HaltChannel(-1);
-  }
+  for (const char* name : kGameSoundNames) mixer->PlaySound(name, 1, 1);
   EXPECT_EQ(log.lines.size(), 1u) << log.lines.back().text;
 }
 
 TEST_F(SdlAudioMixerTest, PlaysAtTheVolumeAskedWithinRange) {
-  SdlAudioMixer mixer(kBuiltSounds, folder);
   const struct {
     float asked;
-    int expected;  // SDL_mixer's channel volume, 0 to 128; -1 when nothing plays
-  } cases[] = {{1, 128}, {0.5f, 64}, {2, 128}, {0, -1}, {-1, -1}, {NAN, -1}};
-  for (const auto& [asked, expected] : cases) {
+    std::vector<float> playing;
+  } cases[] = {{1, {1}}, {0.5f, {0.5f}}, {2, {1}}, {0, {}}, {-1, {}}, {NAN, {}}};
+  for (const auto& [asked, playing] : cases) {
     SCOPED_TRACE(asked);
-    mixer.PlaySound("button", 1, asked);
-    EXPECT_EQ(VolumeOfTheOnlyPlayingChannel(), expected);
-    Mix_HaltChannel(-1);
+    SdlAudioMixer mixer(kBuiltSounds, folder);
+    mixer.PlaySound("success_level", 1, asked);  // three quarters of a second: still sounding
+    std::vector<float> volumes;
+    for (const auto& sounding : mixer.PlayingSounds()) volumes.push_back(sounding.volume);
+    EXPECT_EQ(volumes, playing);
   }
 }
 
@@ -90,9 +72,9 @@ TEST_F(SdlAudioMixerTest, PicksEveryVariationOfAGroup) {
   runtime.random.Seed(7);
   SdlAudioMixer mixer(kBuiltSounds, folder);
   for (int i = 0; i < 16; ++i) mixer.PlaySound("collect_coins", 1, 1);
-  auto playing = Playing();
-  EXPECT_EQ(playing.size(), 16u);
-  EXPECT_EQ(std::set(playing.begin(), playing.end()).size(), 3u);
+  std::set<const engine::Clip*> clips;
+  for (const auto& sounding : mixer.PlayingSounds()) clips.insert(sounding.clip);
+  EXPECT_EQ(clips.size(), 3u);
 }
 
 TEST_F(SdlAudioMixerTest, UnknownAndDamagedGroupsWarnOnceAndPlayNothing) {
@@ -101,34 +83,58 @@ TEST_F(SdlAudioMixerTest, UnknownAndDamagedGroupsWarnOnceAndPlayNothing) {
   LogCapture log;
   for (const char* name : {"broken", "no such sound", "broken", "no such sound"}) mixer.PlaySound(name, 1, 1);
   EXPECT_EQ(log.Count(LogLevel::Warning), 3);  // broken: cannot load, then no sound; then the unknown one
-  EXPECT_TRUE(Playing().empty());
+  EXPECT_TRUE(mixer.PlayingSounds().empty());
 }
 
-TEST_F(SdlAudioMixerTest, PlaylistPlaysStopsAndKeepsItsVolume) {
+// A track of either kind, in any rate and channel count, loops in the mixer's format; one that
+// does not decode is a warning and plays nothing.
+TEST_F(SdlAudioMixerTest, PlaylistPlaysWavAndOggTracksStopsAndKeepsItsVolume) {
   fs::copy_file(kBuiltSounds / "success_level.wav", folder / "calm-1.wav");
+  fs::copy_file(fs::path(LUMO_TEST_FIXTURES) / "sounds" / "tone.ogg", folder / "tone-1.ogg");
+  std::ofstream(folder / "broken-1.ogg") << "OggS, but nothing of a stream";
   SdlAudioMixer mixer(kBuiltSounds, folder);
   EXPECT_TRUE(mixer.HasPlaylist());
 
-  mixer.StartPlaylist("calm");
-  EXPECT_TRUE(Mix_PlayingMusic());
-  mixer.StopPlaylist();
-  EXPECT_FALSE(Mix_PlayingMusic());
+  for (const char* name : {"calm", "tone"}) {
+    SCOPED_TRACE(name);
+    mixer.StartPlaylist(name);
+    EXPECT_TRUE(mixer.PlayingTrack());
+    mixer.StopPlaylist();
+    EXPECT_FALSE(mixer.PlayingTrack());
+  }
 
   LogCapture log;
   mixer.StartPlaylist("no such playlist");
-  EXPECT_FALSE(Mix_PlayingMusic());
-  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  mixer.StartPlaylist("broken");
+  EXPECT_FALSE(mixer.PlayingTrack());
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
 
   const struct {
     float set, read;
-    int mixerVolume;
-  } cases[] = {{0.25f, 0.25f, 32}, {3, 1, 128}, {-1, 0, 0}, {NAN, 0, 0}, {1, 1, 128}};
-  for (const auto& [set, read, mixerVolume] : cases) {
+  } cases[] = {{0.25f, 0.25f}, {3, 1}, {-1, 0}, {NAN, 0}, {1, 1}};
+  for (const auto& [set, read] : cases) {
     SCOPED_TRACE(set);
     mixer.SetPlaylistVolume(set);
     EXPECT_EQ(mixer.PlaylistVolume(), read);
-    EXPECT_EQ(Mix_VolumeMusic(-1), mixerVolume);
   }
+}
+
+// An Ogg track comes out in the mixer's format, as long as it lasts, from the start again at its end.
+TEST(SdlAudioFiles, AnOggTrackLoopsInTheMixersFormat) {
+  std::string error;
+  auto track = engine::OpenTrack(fs::path(LUMO_TEST_FIXTURES) / "sounds" / "tone.ogg", error);
+  ASSERT_NE(track, nullptr) << error;
+  // A quarter of a second, mono at 22050 Hz: about 11025 stereo frames at 44100 Hz.
+  std::vector<int16_t> second(size_t(engine::AudioFormat::kRate) * engine::AudioFormat::kChannels);
+  ASSERT_EQ(track->Read(second), second.size()) << "the track goes on past its end";
+  auto loudest = [](auto from, auto to) {
+    int peak = 0;
+    for (auto it = from; it != to; ++it) peak = std::max(peak, std::abs(int(*it)));
+    return peak;
+  };
+  EXPECT_NEAR(loudest(second.begin(), second.begin() + 20000), 16384, 1500) << "a sine at half volume";
+  EXPECT_GT(loudest(second.begin() + 25000, second.begin() + 40000), 12000) << "and again after its end";
+  for (size_t i = 0; i < 4000; i += 2) ASSERT_EQ(second[i], second[i + 1]) << "mono, on both sides";
 }
 
 // Where ALSA finds no card it has its own lines for the terminal; only the mixer's log line says so.

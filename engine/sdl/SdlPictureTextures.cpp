@@ -69,7 +69,7 @@ void SdlPictureTextures::EndFrame() {
     entry.asked.Forget(frame_);
     PicturePtr picture = entry.picture.lock();
     bool madeAgain = !picture->rgba.empty() || picture->encoded;
-    if (entry.texture && madeAgain && frame_ - entry.lastUsed > kKeepFrames) entry.texture.reset();
+    if (entry.texture && madeAgain && frame_ - entry.lastUsed > kKeepOwnFrames) entry.texture.reset();
   }
 }
 

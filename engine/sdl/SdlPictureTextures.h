@@ -18,10 +18,12 @@ namespace engine {
 // The textures of decoded pictures, made on first use and freed when no one holds the picture.
 // A picture drawn at one size two frames running (a clue picture on the board) is drawn from a
 // copy scaled to that size once, and its texture at its own size, unused, is let go after
-// kKeepFrames frames: a picture that keeps its file is decoded again when another size is asked.
+// kKeepOwnFrames frames, as soon as a pop-in is over: a picture that keeps its file is decoded
+// again when another size is asked. A copy not drawn for kKeepFrames frames is let go.
 class SdlPictureTextures {
  public:
   static constexpr int64_t kKeepFrames = 30;
+  static constexpr int64_t kKeepOwnFrames = 6;
 
   SdlPictureTextures(SdlTextureFactory& factory, SdlPainter& painter) : factory_(factory), painter_(painter) {}
 
@@ -36,8 +38,8 @@ class SdlPictureTextures {
     SDL_Rect source{};
   };
   Drawn Get(const PicturePtr& picture, const SDL_Rect& source, std::optional<SDL_Point> size);
-  // Frees the copies undrawn for kKeepFrames frames, the own textures unused as long that can be
-  // made again, and the textures of pictures nobody holds any more.
+  // Frees the copies undrawn for kKeepFrames frames, the own textures unused for kKeepOwnFrames
+  // that can be made again, and the textures of pictures nobody holds any more.
   void EndFrame();
   // Textures held now, own and scaled.
   size_t Held() const;

@@ -165,7 +165,7 @@ TEST_F(SdlPainter, PicturesThatKeepTheirFileAreHeldAtTheSizeTheyAreDrawnAt) {
   node->SizeDelta({130, 130});
   renderer().Plain(false);
 
-  for (int i = 0; i <= engine::SdlPictureTextures::kKeepFrames + 2; ++i) Draw();
+  for (int i = 0; i <= engine::SdlPictureTextures::kKeepOwnFrames + 2; ++i) Draw();
   EXPECT_EQ(Frame(), small);
   EXPECT_EQ(renderer().PictureTextures(), 3u) << "the kept picture's copy; the other's texture and copy";
   int made = renderer().TexturesCreated();

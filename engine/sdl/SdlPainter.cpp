@@ -75,6 +75,21 @@ void Around(const SDL_Rect& piece, const SDL_Rect& inner, F f) {
     f(SDL_Rect{inner.x + inner.w, inner.y, piece.x + piece.w - inner.x - inner.w, inner.h});
 }
 
+// Splits pieces by hole: calls inside with each piece's part within it, and outside with each
+// piece it misses and the bands of the others around their part within it.
+template <typename Inside, typename Outside>
+void Split(const std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, Inside inside, Outside outside) {
+  for (const SDL_Rect& piece : pieces) {
+    SDL_Rect inner;
+    if (!SDL_IntersectRect(&piece, &hole, &inner)) {
+      outside(piece);
+      continue;
+    }
+    inside(inner);
+    Around(piece, inner, outside);
+  }
+}
+
 // Larger copies than this are not worth their memory; they draw directly.
 constexpr int64_t kMaxCopyPixels = 4096 * 4096;
 constexpr int64_t kMaxCompositePixels = 200 * 200;
@@ -147,14 +162,8 @@ const std::vector<SDL_Rect>& SdlPainter::Visible(const SDL_Rect& target) {
   const size_t kMostPieces = atlas_ ? 64 : 32;
   for (const SDL_Rect& c : over_) {
     cut_.clear();
-    for (const SDL_Rect& r : visible_) {
-      SDL_Rect both;
-      if (!SDL_IntersectRect(&r, &c, &both)) {
-        cut_.push_back(r);
-        continue;
-      }
-      Around(r, both, [this](const SDL_Rect& band) { cut_.push_back(band); });
-    }
+    Split(
+        visible_, c, [](const SDL_Rect&) {}, [this](const SDL_Rect& band) { cut_.push_back(band); });
     if (cut_.size() > kMostPieces) {
       if (!atlas_) visible_.assign(1, target);
       return visible_;
@@ -746,15 +755,9 @@ void SdlPainter::BatchQuad(SDL_Texture* texture, const SDL_Rect& source, const S
     return;
   }
   blended_.clear();
-  for (const SDL_Rect& piece : pieces) {
-    SDL_Rect inner;
-    if (!SDL_IntersectRect(&piece, &solid, &inner)) {
-      blended_.push_back(piece);
-      continue;
-    }
-    batch(inner, SDL_BLENDMODE_NONE);
-    Around(piece, inner, [this](const SDL_Rect& band) { blended_.push_back(band); });
-  }
+  Split(
+      pieces, solid, [&](const SDL_Rect& inner) { batch(inner, SDL_BLENDMODE_NONE); },
+      [this](const SDL_Rect& band) { blended_.push_back(band); });
   for (const SDL_Rect& piece : blended_) batch(piece, SDL_BLENDMODE_BLEND);
 }
 
